@@ -1,0 +1,47 @@
+# Helpers that give every target the same warnings, sanitizers and layout.
+
+set(RAGFLIP_WARNINGS -Wall -Wextra -Wpedantic)
+set(RAGFLIP_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+function(ragflip_apply_common target)
+  target_compile_options(${target} PRIVATE ${RAGFLIP_WARNINGS})
+  if(RAGFLIP_SANITIZE)
+    target_compile_options(${target} PRIVATE ${RAGFLIP_SANITIZER_FLAGS})
+    target_link_options(${target} PRIVATE ${RAGFLIP_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# ragflip_library(<name> SOURCES <files...> DEPS <targets...>)
+# A static library whose headers are included from the repository root
+# ("engine/core/Event.h").
+function(ragflip_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  ragflip_apply_common(${name})
+endfunction()
+
+# ragflip_test(<name> SOURCES <files...> DEPS <targets...>)
+# A GoogleTest executable registered with CTest, one test case per CTest entry.
+function(ragflip_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ragflip_test_support GTest::gtest GTest::gmock)
+  ragflip_apply_common(${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# ragflip_bench(<name> SOURCES <files...> DEPS <targets...>)
+function(ragflip_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  ragflip_apply_common(${name})
+endfunction()

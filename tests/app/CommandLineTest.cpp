@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "tests/support/RunBinary.h"
+#include "tests/support/TempDir.h"
+
+using TestSupport::RunRagflip;
+
+TEST(CommandLine, HeadlessReportCountsFramesAndSimulatedSeconds) {
+    TestSupport::TempDir data;
+    auto run = RunRagflip({"--headless", "--frames", "600", "--report", "--data-dir", data.Path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["frames"], 600);
+    EXPECT_NEAR(report["simulated_seconds"].get<double>(), 10.0, 1e-6);
+}
+
+TEST(CommandLine, SecondsStopTheHeadlessRun) {
+    TestSupport::TempDir data;
+    auto run = RunRagflip({"--headless", "--seconds", "2.5", "--report", "--data-dir", data.Path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["frames"], 150);
+}
+
+TEST(CommandLine, BadCommandLinesExitWithTwoAndOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames", "x"}, {"--seconds", "-1"}, {"--no-such-option"}, {"--log-level", "loud"}, {"--frames"},
+    };
+    for (const auto& args : cases) {
+        auto run = RunRagflip(args);
+        EXPECT_EQ(run.exitCode, 2) << args[0];
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+}
