@@ -21,8 +21,17 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     double seconds = 0.0;
 
     cli.add_flag("--headless", options.headless, "Run without a window on a simulated clock");
-    auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds")->check(CLI::NonNegativeNumber);
+    const auto nonNegative = CLI::Validator(
+        [](std::string& text) {
+            try {
+                return std::stod(text) >= 0.0 ? std::string() : std::string("must not be negative");
+            } catch (const std::exception&) {
+                return "'" + text + "' is not a number";
+            }
+        },
+        "NUMBER >= 0");
+    auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(nonNegative);
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds")->check(nonNegative);
     cli.add_option("--data-dir", options.dataDir, "Folder of the settings store");
     cli.add_option("--log-level", logLevel, "trace, debug, info, warning, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "warn", "error", "off"}));

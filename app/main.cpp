@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     Engine::FrameLoop loop(std::move(clock));
 
     long framesRun = 0;
-    loop.Run([&] {
+    if (options.frames != 0) loop.Run([&] {
         ++framesRun;
         if (options.frames && framesRun >= *options.frames) return true;
         if (options.seconds && Engine::Time::unscaledTime + 1e-9 >= *options.seconds) return true;
