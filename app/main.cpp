@@ -1,15 +1,8 @@
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
-#include <filesystem>
-#include <iostream>
-#include <memory>
 
 #include "app/AppOptions.h"
-#include "engine/core/Clock.h"
-#include "engine/core/FrameLoop.h"
+#include "app/Application.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 
 namespace {
 
@@ -31,34 +24,6 @@ int main(int argc, char** argv) {
         options.headless = true;
     }
 
-    std::error_code ec;
-    std::filesystem::create_directories(options.dataDir, ec);
-    if (ec) Engine::Log::Error("Cannot create the data folder '{}': {}", options.dataDir, ec.message());
-
-    std::unique_ptr<Engine::IClock> clock;
-    if (options.headless) {
-        clock = std::make_unique<Engine::SimulatedClock>(60.0);
-    } else {
-        auto real = std::make_unique<Engine::RealClock>();
-        real->SetPacing(60);
-        clock = std::move(real);
-    }
-    Engine::FrameLoop loop(std::move(clock));
-
-    long framesRun = 0;
-    if (options.frames != 0) loop.Run([&] {
-        ++framesRun;
-        if (options.frames && framesRun >= *options.frames) return true;
-        if (options.seconds && Engine::Time::unscaledTime + 1e-9 >= *options.seconds) return true;
-        return false;
-    });
-
-    if (options.report) {
-        nlohmann::json report;
-        report["frames"] = framesRun;
-        report["simulated_seconds"] = Engine::Time::unscaledTime;
-        report["headless"] = options.headless;
-        std::cout << report.dump() << std::endl;
-    }
-    return 0;
+    App::Application app(std::move(options));
+    return app.Run();
 }
