@@ -17,10 +17,27 @@ FrameLoop::FrameLoop(std::unique_ptr<IClock> clock) : m_clock(std::move(clock)),
 }
 
 FrameLoop::~FrameLoop() {
+    while (!m_extensions.empty()) {
+        auto extension = std::move(m_extensions.back().second);
+        m_extensions.pop_back();
+        extension.reset();
+    }
     if (g_current == this) g_current = m_previous;
 }
 
 FrameLoop* FrameLoop::Current() { return g_current; }
+
+FrameLoopExtension* FrameLoop::FindExtension(const void* key) const {
+    for (const auto& [k, extension] : m_extensions)
+        if (k == key) return extension.get();
+    return nullptr;
+}
+
+FrameLoopExtension& FrameLoop::AddExtension(const void* key, std::unique_ptr<FrameLoopExtension> extension) {
+    if (auto* existing = FindExtension(key)) return *existing;
+    m_extensions.emplace_back(key, std::move(extension));
+    return *m_extensions.back().second;
+}
 
 HookHandle FrameLoop::AddHook(FramePhase phase, std::function<void()> hook, int order) {
     auto& hooks = m_hooks[static_cast<size_t>(phase)];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -24,6 +25,15 @@ enum class FramePhase : uint8_t {
     Render,            // drawing (nothing headless)
     EndOfFrame,        // end-of-frame routines, deferred destruction
     Count
+};
+
+// A per-loop service (the routine runner, the tween scheduler) that lives as
+// long as its loop and is created on first use. Extensions are destroyed in
+// reverse order of creation, first thing when the loop goes away, so they can
+// still remove their hooks.
+class FrameLoopExtension {
+public:
+    virtual ~FrameLoopExtension() = default;
 };
 
 // One handle per hook registration; a default handle is empty.
@@ -57,6 +67,12 @@ public:
     void Quit() { m_quit = true; }
     bool QuitRequested() const { return m_quit; }
 
+    // The extension filed under `key` (the address of something static that
+    // belongs to the extension's kind), or null.
+    FrameLoopExtension* FindExtension(const void* key) const;
+    // Files `extension` under `key`, replacing none: an existing one wins and is answered.
+    FrameLoopExtension& AddExtension(const void* key, std::unique_ptr<FrameLoopExtension> extension);
+
     MainThreadQueue& Queue() { return m_queue; }
     IClock& Clock() { return *m_clock; }
     // Fixed steps run in the most recent frame.
@@ -84,6 +100,7 @@ private:
     int m_lastFixedSteps = 0;
     bool m_quit = false;
     FrameLoop* m_previous = nullptr;
+    std::vector<std::pair<const void*, std::unique_ptr<FrameLoopExtension>>> m_extensions;
 };
 
 }  // namespace Engine

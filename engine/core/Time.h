@@ -4,6 +4,10 @@
 
 namespace Engine {
 
+// Which clock a wait, timer or tween follows: scaled game time or real time
+// that ignores timeScale.
+enum class TimeKind : uint8_t { Scaled, Real };
+
 // The process-wide frame clock, written only by the FrameLoop and read by
 // everyone. Seconds everywhere. Scaled values follow timeScale; "unscaled" and
 // "realtime" values do not.
