@@ -1,8 +1,11 @@
 #include <cstdlib>
+#include <string>
 
 #include "app/AppOptions.h"
 #include "app/Application.h"
+#include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SettingsStore.h"
 
 namespace {
 
@@ -24,6 +27,14 @@ int main(int argc, char** argv) {
         options.headless = true;
     }
 
+    const std::string dataDir = options.dataDir;
     App::Application app(std::move(options));
-    return app.Run();
+    // The settings store of the data folder (created by the application):
+    // flushed after a quiet second, on SIGTERM/SIGINT and at exit.
+    Engine::Platform::InstallTerminationHandlers();
+    auto settings = Engine::Platform::OpenSettingsStore(dataDir);
+    if (auto* loop = Engine::FrameLoop::Current()) settings->AttachToFrameLoop(*loop);
+    int exitCode = app.Run();
+    settings->OnApplicationQuit();
+    return exitCode;
 }
