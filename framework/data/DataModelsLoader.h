@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Reactive.h"
+#include "engine/di/Container.h"
+#include "framework/commands/IAppSubLoader.h"
+#include "framework/commands/SequenceCommand.h"
+
+namespace Movra::Storage {
+
+// Loads every data model registered in the container at that moment, one
+// after another in registration order. The boot sequence runs it as one of
+// its sub-loaders; the module system's loader puts the same steps first in
+// its own sequence (AddLoadSteps).
+class DataModelsLoader final : public Core::Commands::IAppSubLoader, public Engine::DI::IInjectable {
+public:
+    void Inject(Engine::DI::Container& container) override { m_container = &container; }
+
+    Engine::ReactiveProperty<float>& LoadingProgress() override { return m_progress; }
+    std::shared_ptr<Core::Commands::AbstractCommand> GetLoader() override;
+
+    // Appends one load command per registered data model to `sequence`;
+    // answers how many.
+    static size_t AddLoadSteps(Engine::DI::Container& container, Core::Commands::SequenceCommand& sequence,
+                               std::function<void()> afterEach = {});
+
+private:
+    Engine::DI::Container* m_container = nullptr;
+    Engine::ReactiveProperty<float> m_progress{0.0f};
+};
+
+}  // namespace Movra::Storage
