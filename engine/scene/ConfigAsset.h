@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/scene/Asset.h"
+#include "engine/scene/Fields.h"
+
+namespace Engine {
+
+// Base of configuration assets: JSON documents {"config": "<type name>",
+// "fields": {...}} mapped onto a C++ type. A field the document leaves out
+// keeps its code default; an unknown field is a warning; a field of the wrong
+// type is an error naming file and field, and keeps its default.
+class ConfigAsset : public Asset {
+public:
+    // The declared type name ("Movra.GameCore.GameCoreConfig").
+    const std::string& ConfigType() const { return m_configType; }
+    void SetConfigType(std::string type) { m_configType = std::move(type); }
+
+private:
+    std::string m_configType;
+};
+
+// Configuration types by name.
+class ConfigRegistry {
+public:
+    struct Entry {
+        std::string name;
+        std::function<std::shared_ptr<ConfigAsset>()> create;
+        const RecordInfo* fields = nullptr;
+    };
+    static const Entry* Find(std::string_view name);
+    static void Register(Entry entry);
+};
+
+template <typename T>
+    requires std::is_base_of_v<ConfigAsset, T> && std::is_default_constructible_v<T>
+class ConfigDeclaration : public RecordDeclaration<T> {
+public:
+    explicit ConfigDeclaration(std::string name) : RecordDeclaration<T>(name) {
+        ConfigRegistry::Register(ConfigRegistry::Entry{
+            std::move(name), [] { return std::shared_ptr<ConfigAsset>(std::make_shared<T>()); }, this->m_info});
+    }
+    template <typename M, typename C>
+    ConfigDeclaration& Field(std::string name, M C::*member) {
+        RecordDeclaration<T>::Field(std::move(name), member);
+        return *this;
+    }
+    template <typename B>
+    ConfigDeclaration& Base() {
+        RecordDeclaration<T>::template Base<B>();
+        return *this;
+    }
+};
+
+}  // namespace Engine
+
+// RAGFLIP_CONFIG(GameCoreConfig, "Movra.GameCore.GameCoreConfig").Field("m_winReward", &GameCoreConfig::m_winReward);
+#define RAGFLIP_CONFIG(Type, Name) \
+    static const auto RAGFLIP_CONCAT(ragflipConfig_, __LINE__) = ::Engine::ConfigDeclaration<Type>(Name)

@@ -1,0 +1,51 @@
+#include "engine/scene/JsonFile.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace Engine {
+
+namespace {
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+}
+
+bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "no such file";
+        return false;
+    }
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxFileBytes) {
+        error = ec ? "cannot read the file" : "the file is too large";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot open the file";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
+    std::string text;
+    if (!ReadTextFile(file, text, error)) return false;
+    try {
+        out = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 3, column 7: ..." -> keep from "at line"
+        auto at = what.find("at line");
+        error = "malformed JSON" + (at == std::string::npos ? std::string() : " " + what.substr(at));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+namespace Engine {
+
+// Reads and parses a JSON file. False with a short reason ("no such file",
+// "malformed JSON at line 3, column 7: ...") when it cannot. Files over 64 MiB are refused.
+bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
+// Reads a whole file as text (same limits).
+bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::string& error);
+
+}  // namespace Engine

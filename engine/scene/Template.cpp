@@ -1,0 +1,424 @@
+#include "engine/scene/Template.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/BuiltInLoaders.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/JsonFile.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+
+namespace Engine {
+
+namespace Detail {
+std::shared_ptr<Asset> LoadTemplateAsset(const AssetLoadRequest& request, std::string& error) {
+    auto asset = std::make_shared<TemplateAsset>();
+    if (!ReadJsonFile(request.file, asset->root, error)) return nullptr;
+    if (!asset->root.is_object()) {
+        error = "a template is a JSON object (its root object node)";
+        return nullptr;
+    }
+    return asset;
+}
+}  // namespace Detail
+
+namespace {
+
+using nlohmann::json;
+
+// Local ids of one template file: references resolve within the file they are written in.
+struct IdScope {
+    std::string file;
+    GameObject* root = nullptr;
+    std::unordered_map<std::string, GameObject*> objects;
+    std::unordered_map<std::string, Component*> components;
+};
+
+struct PendingFields {
+    Component* component;
+    const RecordInfo* info;
+    const json* fields;
+    IdScope* scope;
+    std::string where;
+};
+
+bool HasOnly(const json& node, std::initializer_list<const char*> keys, std::string& unknown) {
+    for (const auto& [key, value] : node.items()) {
+        (void)value;
+        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
+            unknown = key;
+            return false;
+        }
+    }
+    return true;
+}
+
+class Builder final : public ReferenceResolver {
+public:
+    Builder(const InstantiateOptions& options, Assets* assets) : m_options(options), m_assets(assets) {}
+
+    std::vector<std::string> errors;
+    std::vector<Component*> created;  // in tree order
+    std::vector<PendingFields> pending;
+
+    IdScope& NewScope(std::string file) {
+        m_scopes.push_back(std::make_unique<IdScope>());
+        m_scopes.back()->file = std::move(file);
+        return *m_scopes.back();
+    }
+
+    GameObject* BuildNode(const json& node, GameObject* parent, Scene* scene, IdScope& scope,
+                          const std::string& parentPath) {
+        auto error = [&](const std::string& path, const std::string& what) {
+            errors.push_back(fmt::format("{}: object '{}': {}", scope.file, path, what));
+        };
+        if (!node.is_object()) {
+            error(parentPath.empty() ? "<root>" : parentPath + "/?", "expected an object node, got " + JsonKind(node));
+            return nullptr;
+        }
+        std::string name = "GameObject";
+        if (node.contains("name")) {
+            if (node["name"].is_string()) name = node["name"].get<std::string>();
+            else error(parentPath.empty() ? "<root>" : parentPath + "/?", "\"name\" must be a string");
+        }
+
+        if (node.contains("template")) return BuildInstance(node, parent, scene, scope, parentPath);
+
+        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        std::string unknown;
+        if (!HasOnly(node, {"name", "id", "active", "layer", "tag", "position", "rotation", "scale", "components",
+                            "children", "comment"},
+                     unknown))
+            error(path, fmt::format("unknown key '{}'", unknown));
+
+        GameObject* object = nullptr;
+        if (parent) {
+            object = parent->GetScene()->CreateGameObject(name);
+            object->SetParentObject(parent);
+        } else {
+            object = scene->CreateGameObject(name);
+        }
+        if (!scope.root) scope.root = object;
+        RegisterId(node, object, scope, path);
+        bool active = ApplyCommon(node, object, scope, path);
+
+        if (node.contains("components")) {
+            const json& list = node["components"];
+            if (!list.is_array()) error(path, "\"components\" must be a list");
+            else
+                for (const auto& c : list) BuildComponent(c, object, scope, path);
+        }
+        if (node.contains("children")) {
+            const json& list = node["children"];
+            if (!list.is_array()) error(path, "\"children\" must be a list");
+            else
+                for (const auto& child : list) BuildNode(child, object, scene, scope, path);
+        }
+        if (!active) object->SetActive(false);
+        return object;
+    }
+
+    GameObject* ResolveObject(const json& value, std::string& error) override {
+        if (value.is_object() && value.size() == 1 && value.contains("object") && value["object"].is_string()) {
+            std::string id = value["object"].get<std::string>();
+            auto it = m_current->objects.find(id);
+            if (it != m_current->objects.end()) return it->second;
+            error = fmt::format("dangling reference: no object with id '{}' in this template", id);
+            return nullptr;
+        }
+        if (value.is_object() && value.size() == 1 && value.contains("path") && value["path"].is_string()) {
+            std::string path = value["path"].get<std::string>();
+            GameObject* root = m_current->root;
+            GameObject* found = path.empty() ? root : (root ? root->FindChild(path) : nullptr);
+            if (found) return found;
+            error = fmt::format("dangling reference: no object at path '{}' in this template", path);
+            return nullptr;
+        }
+        error = fmt::format(
+            "expected an object reference ({{\"object\": \"<id>\"}} or {{\"path\": \"A/B\"}}), got {}", JsonKind(value));
+        return nullptr;
+    }
+
+    Component* ResolveComponent(const json& value, std::string& error) override {
+        if (value.is_object() && value.size() == 1 && value.contains("component") && value["component"].is_string()) {
+            std::string id = value["component"].get<std::string>();
+            auto it = m_current->components.find(id);
+            if (it != m_current->components.end()) return it->second;
+            error = fmt::format("dangling reference: no component with id '{}' in this template", id);
+            return nullptr;
+        }
+        error = fmt::format("expected a component reference ({{\"component\": \"<id>\"}}), got {}", JsonKind(value));
+        return nullptr;
+    }
+
+    void ReadFields() {
+        for (auto& p : pending) {
+            if (!p.fields) continue;
+            m_current = p.scope;
+            ReadContext context;
+            context.file = p.scope->file;
+            context.where = p.where;
+            context.errors = &errors;
+            context.references = this;
+            context.assets = m_assets;
+            context.unknownFieldIsError = true;
+            ReadRecord(p.component, *p.info, *p.fields, context);
+        }
+        m_current = nullptr;
+    }
+
+private:
+    GameObject* BuildInstance(const json& node, GameObject* parent, Scene* scene, IdScope& scope,
+                              const std::string& parentPath) {
+        std::string shownPath = parentPath.empty() ? "<root>" : parentPath + "/?";
+        auto error = [&](const std::string& what) {
+            errors.push_back(fmt::format("{}: object '{}': {}", scope.file, shownPath, what));
+        };
+        std::string unknown;
+        if (!HasOnly(node, {"template", "name", "id", "active", "layer", "tag", "position", "rotation", "scale", "comment"},
+                     unknown)) {
+            error(fmt::format("unknown key '{}' (a template instance takes no components or children)", unknown));
+        }
+        AssetKey key;
+        std::string reason;
+        if (!AssetKey::FromJson(node["template"], key, reason) || !key.IsSet()) {
+            error("\"template\": " + (reason.empty() ? std::string("a template reference is required") : reason));
+            return nullptr;
+        }
+        if (!m_assets) {
+            error("no assets folder to load template " + key.Describe() + " from");
+            return nullptr;
+        }
+        auto nested = m_assets->LoadNow<TemplateAsset>(key, reason);
+        if (!nested) {
+            error(fmt::format("template {}: {}", key.Describe(), reason));
+            return nullptr;
+        }
+        if (std::find(m_fileStack.begin(), m_fileStack.end(), nested->Path()) != m_fileStack.end() ||
+            nested->Path() == scope.file) {
+            error(fmt::format("template '{}' includes itself", nested->Path()));
+            return nullptr;
+        }
+        m_keepAlive.push_back(nested);
+        m_fileStack.push_back(scope.file);
+        IdScope& inner = NewScope(nested->Path());
+        GameObject* object = BuildNode(nested->root, parent, scene, inner, parentPath);
+        m_fileStack.pop_back();
+        if (!object) return nullptr;
+        if (node.contains("name") && node["name"].is_string()) object->SetName(node["name"].get<std::string>());
+        std::string path = parentPath.empty() ? object->Name() : parentPath + "/" + object->Name();
+        if (!scope.root) scope.root = object;
+        RegisterId(node, object, scope, path);
+        bool active = ApplyCommon(node, object, scope, path);
+        if (!active) object->SetActive(false);
+        return object;
+    }
+
+    void RegisterId(const json& node, GameObject* object, IdScope& scope, const std::string& path) {
+        if (!node.contains("id")) return;
+        const json& id = node["id"];
+        if (!id.is_string() || id.get<std::string>().empty()) {
+            errors.push_back(fmt::format("{}: object '{}': \"id\" must be a non-empty string", scope.file, path));
+            return;
+        }
+        if (!scope.objects.emplace(id.get<std::string>(), object).second)
+            errors.push_back(fmt::format("{}: object '{}': duplicate id '{}'", scope.file, path, id.get<std::string>()));
+    }
+
+    // Layer, tag and local pose; answers the "active" flag (applied last).
+    bool ApplyCommon(const json& node, GameObject* object, IdScope& scope, const std::string& path) {
+        ReadContext context;
+        context.file = scope.file;
+        context.where = fmt::format("object '{}'", path);
+        context.errors = &errors;
+        bool active = object->ActiveSelf();
+        auto read = [&](const char* key, auto& out) {
+            if (!node.contains(key)) return false;
+            context.field = key;
+            return ReadValue(out, node[key], context);
+        };
+        bool flag = true;
+        if (read("active", flag)) active = flag;
+        if (node.contains("layer")) {
+            context.field = "layer";
+            const json& layer = node["layer"];
+            if (layer.is_string()) {
+                int index = Layers::NameToLayer(layer.get<std::string>());
+                if (index < 0) context.Error(fmt::format("unknown layer '{}'", layer.get<std::string>()));
+                else object->SetLayer(index);
+            } else if (layer.is_number_integer() && layer.get<int64_t>() >= 0 && layer.get<int64_t>() < Layers::kCount) {
+                object->SetLayer(static_cast<int>(layer.get<int64_t>()));
+            } else {
+                context.TypeError("a layer name or a layer number 0..31", layer);
+            }
+        }
+        std::string tag;
+        if (read("tag", tag)) object->SetTag(tag);
+        Vector3 v(0.0f);
+        if (read("position", v)) object->GetTransform()->SetLocalPosition(v);
+        if (read("rotation", v)) object->GetTransform()->SetLocalEulerAngles(v);
+        if (read("scale", v)) object->GetTransform()->SetLocalScale(v);
+        return active;
+    }
+
+    void BuildComponent(const json& spec, GameObject* object, IdScope& scope, const std::string& path) {
+        auto error = [&](const std::string& what) {
+            errors.push_back(fmt::format("{}: object '{}': {}", scope.file, path, what));
+        };
+        if (!spec.is_object()) {
+            error("a component is an object, got " + JsonKind(spec));
+            return;
+        }
+        if (!spec.contains("type") || !spec["type"].is_string()) {
+            error("a component needs a \"type\" string");
+            return;
+        }
+        std::string type = spec["type"].get<std::string>();
+        std::string where = fmt::format("object '{}', component '{}'", path, type);
+        auto componentError = [&](const std::string& what) {
+            errors.push_back(fmt::format("{}: {}: {}", scope.file, where, what));
+        };
+        std::string unknown;
+        if (!HasOnly(spec, {"type", "id", "enabled", "fields", "comment"}, unknown))
+            componentError(fmt::format("unknown key '{}'", unknown));
+        if (type == "Transform") {
+            componentError("the Transform is set by the object's position, rotation and scale");
+            return;
+        }
+        const ComponentRegistry::Entry* entry = ComponentRegistry::Find(type);
+        if (!entry) {
+            error(fmt::format("unknown component type '{}'", type));
+            return;
+        }
+        std::unique_ptr<Component> component;
+        try {
+            component = entry->create();
+        } catch (const std::exception& e) {
+            componentError(fmt::format("cannot be created: {}", e.what()));
+            return;
+        }
+        if (!component) {
+            componentError("cannot be created");
+            return;
+        }
+        if (spec.contains("enabled")) {
+            if (spec["enabled"].is_boolean()) component->SetEnabled(spec["enabled"].get<bool>());
+            else componentError("\"enabled\" must be a boolean");
+        }
+        const json* fields = nullptr;
+        if (spec.contains("fields")) {
+            if (spec["fields"].is_object()) fields = &spec["fields"];
+            else componentError("\"fields\" must be an object");
+        }
+        Component* raw = object->AddComponent(std::move(component));
+        created.push_back(raw);
+        if (spec.contains("id")) {
+            const json& id = spec["id"];
+            if (!id.is_string() || id.get<std::string>().empty()) componentError("\"id\" must be a non-empty string");
+            else if (!scope.components.emplace(id.get<std::string>(), raw).second)
+                componentError(fmt::format("duplicate id '{}'", id.get<std::string>()));
+        }
+        pending.push_back(PendingFields{raw, entry->fields, fields, &scope, where});
+    }
+
+    const InstantiateOptions& m_options;
+    Assets* m_assets;
+    IdScope* m_current = nullptr;
+    std::vector<std::unique_ptr<IdScope>> m_scopes;
+    std::vector<std::string> m_fileStack;
+    std::vector<std::shared_ptr<TemplateAsset>> m_keepAlive;
+};
+
+void DestroyAll(World& world, std::vector<GameObject*>& roots) {
+    for (GameObject* root : roots) world.DestroyImmediate(root);
+    roots.clear();
+}
+
+}  // namespace
+
+InstantiateResult TryInstantiateNodes(const std::vector<const nlohmann::json*>& nodes, const std::string& file,
+                                      const InstantiateOptions& options) {
+    InstantiateResult result;
+    World* world = World::Current();
+    if (!world) {
+        result.errors.push_back(file + ": cannot instantiate without a World");
+        return result;
+    }
+    Scene* scene = options.scene;
+    if (!scene && !options.parent) {
+        scene = world->ActiveScene();
+        if (!scene) scene = world->CreateScene("Untitled");
+    }
+    Assets* assets = options.assets ? options.assets : Assets::Current();
+    Builder builder(options, assets);
+    std::vector<Ref<GameObject>> rootRefs;
+    {
+        World::ConstructionScope construction(*world);
+        for (const json* node : nodes) {
+            IdScope& scope = builder.NewScope(file);
+            if (GameObject* root = builder.BuildNode(*node, options.parent, scene, scope, ""))
+                result.roots.push_back(root);
+        }
+        builder.ReadFields();
+        if (!builder.errors.empty() || options.dryRun) {
+            // Nothing half-built stays: the tree goes before any hook has run.
+            DestroyAll(*world, result.roots);
+            result.errors = std::move(builder.errors);
+            return result;
+        }
+        std::vector<Ref<Component>> alive(builder.created.begin(), builder.created.end());
+        std::string failure;
+        try {
+            if (options.beforeInject) options.beforeInject(result.roots);
+            if (options.container) {
+                for (auto& ref : alive) {
+                    Component* c = ref.Get();
+                    if (!c) continue;
+                    failure = fmt::format("{}: object '{}', component '{}': injection failed: ", file,
+                                          c->GetGameObject()->Path(), c->TypeName());
+                    c->Inject(*options.container);
+                }
+            }
+        } catch (const std::exception& e) {
+            result.errors.push_back((failure.empty() ? file + ": installation failed: " : failure) + e.what());
+            DestroyAll(*world, result.roots);
+            return result;
+        }
+        rootRefs.assign(result.roots.begin(), result.roots.end());
+    }  // Awake, then OnEnable, in tree order
+    result.roots.clear();
+    for (auto& ref : rootRefs)
+        if (ref) result.roots.push_back(ref.Get());
+    return result;
+}
+
+InstantiateResult TryInstantiate(const TemplateAsset& asset, const InstantiateOptions& options) {
+    return TryInstantiateNodes({&asset.root}, asset.Path().empty() ? asset.DisplayName() : asset.Path(), options);
+}
+
+GameObject* Instantiate(const TemplateAsset& asset, GameObject* parent, DI::Container* container) {
+    InstantiateOptions options;
+    options.parent = parent;
+    options.container = container;
+    InstantiateResult result = TryInstantiate(asset, options);
+    for (const auto& e : result.errors) Log::Error("{}", e);
+    return result ? result.Root() : nullptr;
+}
+
+GameObject* Instantiate(const std::shared_ptr<TemplateAsset>& asset, GameObject* parent, DI::Container* container) {
+    if (!asset) {
+        Log::Error("Cannot instantiate a missing template");
+        return nullptr;
+    }
+    return Instantiate(*asset, parent, container);
+}
+
+}  // namespace Engine
