@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/input/Screen.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutPass.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiProperties.h"
 
 namespace Engine::UI {
 namespace {
@@ -45,6 +47,44 @@ T* EnabledComponent(const GameObject* object) {
     for (const auto& c : object->Components())
         if (auto* t = dynamic_cast<T*>(c.get()); t && t->Enabled() && !c->IsDestroyRequested()) return t;
     return nullptr;
+}
+
+// What one object contributes to the pass, found in a single sweep over its
+// components. The UI component types are final, so an exact type check does.
+struct Parts {
+    RectTransform* rect = nullptr;
+    const CanvasGroup* group = nullptr;
+    Canvas* canvas = nullptr;
+    const HorizontalLayoutGroup* layout = nullptr;
+    Graphic* graphics[4] = {};
+    int graphicCount = 0;
+};
+
+Parts Sweep(const GameObject* object) {
+    Parts parts;
+    for (const auto& owned : object->Components()) {
+        Component* c = owned.get();
+        if (c->IsDestroyRequested()) continue;
+        const std::type_info& type = typeid(*c);
+        if (type == typeid(Transform)) continue;
+        if (type == typeid(RectTransform)) {
+            if (!parts.rect) parts.rect = static_cast<RectTransform*>(c);
+            continue;
+        }
+        if (!c->Enabled()) continue;
+        if (type == typeid(Image) || type == typeid(Text)) {
+            if (parts.graphicCount < 4) parts.graphics[parts.graphicCount++] = static_cast<Graphic*>(c);
+        } else if (type == typeid(CanvasGroup)) {
+            if (!parts.group) parts.group = static_cast<CanvasGroup*>(c);
+        } else if (type == typeid(Canvas)) {
+            if (!parts.canvas) parts.canvas = static_cast<Canvas*>(c);
+        } else if (type == typeid(HorizontalLayoutGroup)) {
+            if (!parts.layout) parts.layout = static_cast<HorizontalLayoutGroup*>(c);
+        } else if (auto* g = dynamic_cast<Graphic*>(c); g && parts.graphicCount < 4) {
+            parts.graphics[parts.graphicCount++] = g;  // a graphic kind from elsewhere
+        }
+    }
+    return parts;
 }
 
 float ZRotationDegrees(const Quaternion& q) {
@@ -102,6 +142,7 @@ GameObject* CreateUIObject(std::string name, GameObject* parent) {
 const std::vector<Canvas*>& Canvas::All() { return P().canvases; }
 
 void Canvas::OnEnable() {
+    RegisterUiProperties();
     m_enableOrder = LayoutPass::NextEnableOrder();
     P().canvases.push_back(this);
 }
@@ -227,20 +268,15 @@ LayoutPass::Frame LayoutPass::Place(RectTransform& rect, const Frame& parent) {
 
 void LayoutPass::Visit(GameObject* object, const Frame& parent, GroupState group, uint32_t batch) {
     if (!object->ActiveInHierarchy() || object->IsDestroyRequested()) return;
-    RectTransform* rect = object->GetComponent<RectTransform>();
+    const Parts parts = Sweep(object);
+    RectTransform* rect = parts.rect;
     const Frame frame = rect ? Place(*rect, parent) : parent;
 
-    if (const CanvasGroup* g = EnabledComponent<CanvasGroup>(object)) Combine(group, *g);
-    if (Canvas* nested = EnabledComponent<Canvas>(object); nested && nested->overrideSorting)
-        batch = AddBatch(nested, nested->sortingOrder);
-
-    for (const auto& c : object->Components())
-        if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->Enabled() && !c->IsDestroyRequested())
-            P().graphics.push_back(GraphicEntry{graphic, rect, group.alpha, group.blocksRaycasts, batch});
-
-    if (rect)
-        if (const HorizontalLayoutGroup* layout = EnabledComponent<HorizontalLayoutGroup>(object))
-            layout->Arrange(*rect);
+    if (parts.group) Combine(group, *parts.group);
+    if (parts.canvas && parts.canvas->overrideSorting) batch = AddBatch(parts.canvas, parts.canvas->sortingOrder);
+    for (int i = 0; i < parts.graphicCount; ++i)
+        P().graphics.push_back(GraphicEntry{parts.graphics[i], rect, group.alpha, group.blocksRaycasts, batch});
+    if (rect && parts.layout) parts.layout->Arrange(*rect);
 
     for (const auto& child : object->Children()) Visit(child.get(), frame, group, batch);
 }

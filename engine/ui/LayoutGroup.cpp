@@ -1,6 +1,7 @@
 #include "engine/ui/LayoutGroup.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/LayoutPass.h"
@@ -9,9 +10,16 @@
 namespace Engine::UI {
 namespace {
 
+template <typename T>
+T* Exact(const GameObject* object) {
+    for (const auto& c : object->Components())
+        if (typeid(*c) == typeid(T) && !c->IsDestroyRequested()) return static_cast<T*>(c.get());
+    return nullptr;
+}
+
 RectTransform* LaidOutChild(const GameObject* child) {
     if (!child->ActiveSelf() || child->IsDestroyRequested()) return nullptr;
-    return child->GetComponent<RectTransform>();
+    return Exact<RectTransform>(child);
 }
 
 float CurrentWidth(const RectTransform& r) {
@@ -21,7 +29,7 @@ float CurrentHeight(const RectTransform& r) {
     return r.anchorMin.y == r.anchorMax.y ? r.sizeDelta.y : r.LocalRect().height;
 }
 float PreferredWidth(const RectTransform& r) {
-    if (const Text* text = r.GetGameObject()->GetComponent<Text>()) return text->PreferredWidth();
+    if (const Text* text = Exact<Text>(r.GetGameObject()); text && text->Enabled()) return text->PreferredWidth();
     return CurrentWidth(r);
 }
 

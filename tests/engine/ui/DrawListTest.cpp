@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/anim/PropertyBinder.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Selectable.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -114,6 +117,36 @@ TEST(FontMetrics, DefaultCountsCodePointsOfTheWidestLineAndCanBeReplaced) {
     EXPECT_FLOAT_EQ(text.PreferredWidth(), 30.0f);
     UI::SetFontMetrics(nullptr);
     EXPECT_FLOAT_EQ(text.PreferredWidth(), 15.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiFixture, AnimationClipsReachUiFloatsByName) {
+    UI::Canvas* canvas = MakeCanvas("Canvas", 0);  // enabling a canvas registers the UI properties
+    auto* group = canvas->GetGameObject()->AddComponent<UI::CanvasGroup>();
+    auto* rect = canvas->GetGameObject()->GetComponent<UI::RectTransform>();
+    UI::Image* image = ImageAt("Image", canvas->GetGameObject(), {0, 0}, {1, 1});
+    struct Case {
+        const char* type;
+        const char* property;
+        Engine::Component* target;
+        std::function<float()> read;
+    };
+    const Case cases[] = {
+        {"CanvasGroup", "alpha", group, [&] { return group->alpha; }},
+        {"RectTransform", "anchoredPosition.x", rect, [&] { return rect->anchoredPosition.x; }},
+        {"RectTransform", "anchoredPosition.y", rect, [&] { return rect->anchoredPosition.y; }},
+        {"Image", "color.a", image, [&] { return image->color.a; }},
+    };
+    for (const Case& c : cases) {
+        auto binder = Engine::PropertyBinderRegistry::Global().Find(c.type, c.property);
+        ASSERT_TRUE(binder) << c.type << "." << c.property;
+        binder->set(*c.target, 0.25f);
+        EXPECT_FLOAT_EQ(c.read(), 0.25f) << c.type << "." << c.property;
+        EXPECT_FLOAT_EQ(binder->get(*c.target), 0.25f);
+    }
 }
 
 }  // namespace
