@@ -5,6 +5,9 @@ set(RAGFLIP_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
 
 function(ragflip_apply_common target)
   target_compile_options(${target} PRIVATE ${RAGFLIP_WARNINGS})
+  if(RAGFLIP_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   if(RAGFLIP_SANITIZE)
     target_compile_options(${target} PRIVATE ${RAGFLIP_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${RAGFLIP_SANITIZER_FLAGS})

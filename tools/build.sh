@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree. Usage: tools/build.sh <dir> [cmake options...]
+# Configures and builds one build tree.
+# Usage: tools/build.sh <dir> [cmake -D options...] [--target T]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
+options=(); target=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = "--target" ]; then target=(--target "$2"); shift 2; else options+=("$1"); shift; fi
+done
 if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja "${options[@]}" >/dev/null
 else
-  cmake "$dir" "$@" >/dev/null
+  cmake "$dir" "${options[@]}" >/dev/null
 fi
 jobs=${RAGFLIP_JOBS:-$(nproc)}
-cmake --build "$dir" --parallel "$jobs"
+cmake --build "$dir" --parallel "$jobs" "${target[@]}"

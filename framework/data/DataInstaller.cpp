@@ -2,6 +2,8 @@
 
 #include "engine/di/Container.h"
 #include "framework/data/DataModelsLoader.h"
+#include "framework/data/AdditionalUserData.h"
+#include "framework/data/GameDataModel.h"
 #include "framework/data/User.h"
 
 namespace Movra::Storage {

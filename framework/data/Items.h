@@ -40,7 +40,9 @@ public:
     template <typename S>
     static void DescribeItem(S& s) {
         s.Member("Id", &Item::m_id);
-        s.Member("ReactiveValue", &Item::m_reactiveValue, Movra::Storage::Access::ReadOnly);
+        // The reactive value mirrors Value; reading Value through its setter
+        // sets both, so a record whose two disagree cannot split them.
+        s.Member("ReactiveValue", &Item::m_reactiveValue, Movra::Storage::Access::WriteOnly);
         s.Property("Value", &Item::Value, &Item::SetValue);
     }
 

@@ -53,7 +53,11 @@ private:
     std::string m_path;
 };
 
-enum class Access { ReadWrite, ReadOnly };
+// ReadOnly: a property without a setter (objects and lists filled in place,
+// plain values ignored when read). WriteOnly: a mirror of another member,
+// written for readers of the text but never read back, so it cannot disagree
+// with what it mirrors.
+enum class Access { ReadWrite, ReadOnly, WriteOnly };
 
 template <typename R>
 class RecordSchema;
@@ -278,19 +282,24 @@ public:
         info.encode = [member](const R& record, Json& out) {
             return EncodeValue(static_cast<const Owner&>(record).*member, out);
         };
-        if (access == Access::ReadOnly && !kFilledInPlace<M>) {
+        if (access == Access::WriteOnly || (access == Access::ReadOnly && !kFilledInPlace<M>)) {
             info.decode = nullptr;  // a plain read-only value is written, never read back
-        } else if (access == Access::ReadOnly || !std::is_copy_assignable_v<M>) {
-            info.decode = [member](R& record, const Json& in, const std::string& path) {
-                DecodeValue(static_cast<Owner&>(record).*member, in, path);
-            };
-        } else {
-            info.decode = [member](R& record, const Json& in, const std::string& path) {
-                if constexpr (std::is_copy_assignable_v<M> && std::is_default_constructible_v<M>) {
+        } else if constexpr (std::is_copy_assignable_v<M> && std::is_default_constructible_v<M>) {
+            if (access == Access::ReadOnly) {
+                info.decode = [member](R& record, const Json& in, const std::string& path) {
+                    DecodeValue(static_cast<Owner&>(record).*member, in, path);  // filled in place
+                };
+            } else {
+                info.decode = [member](R& record, const Json& in, const std::string& path) {
                     M fresh{};
                     DecodeValue(fresh, in, path);
                     static_cast<Owner&>(record).*member = std::move(fresh);
-                }
+                };
+            }
+        } else {
+            // Not assignable (a reactive value): always filled in place.
+            info.decode = [member](R& record, const Json& in, const std::string& path) {
+                DecodeValue(static_cast<Owner&>(record).*member, in, path);
             };
         }
         m_members.push_back(std::move(info));

@@ -10,6 +10,8 @@
 #include "engine/platform/SettingsStore.h"
 #include "framework/commands/IAppSubLoader.h"
 #include "framework/data/DataInstaller.h"
+#include "framework/data/AdditionalUserData.h"
+#include "framework/data/GameDataModel.h"
 #include "framework/data/User.h"
 
 namespace TestSupport {

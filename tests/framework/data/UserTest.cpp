@@ -108,6 +108,13 @@ TEST_F(FixtureWithLoadedUser, CoinMirrorKeepsItsIdentityAcrossLoads) {
     EXPECT_EQ(seen, (std::vector<double>{0.0, 40.0}));
     user->SetCoinsCount(41);
     EXPECT_EQ(seen.back(), 41.0);
+
+    // The stored reactive mirror never overrides the amount it mirrors.
+    store->SetString(kUserKey, R"({"Items": [{"$type": "Modules.Core.Modules.Scripts.Model.Item.Currency.CoinsCurrency, Movra.Core.Modules",
+        "Id": "Coins", "ReactiveValue": {"HasValue": true, "Value": 999.0}}]})");
+    user->Load();
+    EXPECT_EQ(user->CoinsCount(), 0.0);
+    EXPECT_EQ(user->CoinsCountReactive().Value(), 0.0);
 }
 
 TEST_F(DataFixture, BonusTimerStateAfterALoad) {
