@@ -15,6 +15,8 @@ struct AppOptions {
     std::string dataDir;              // where the settings store lives
     Engine::LogLevel logLevel = Engine::LogLevel::Info;
     bool report = false;              // print a JSON summary on standard output at exit
+    bool validateAssets = false;      // check every asset, print the problems, exit
+    std::string assetsDir;            // the assets folder (default: see Engine::FindAssetsRoot)
 };
 
 // Parses argv. On a bad command line prints one line to standard error and

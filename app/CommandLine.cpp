@@ -36,6 +36,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     cli.add_option("--log-level", logLevel, "trace, debug, info, warning, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "warn", "error", "off"}));
     cli.add_flag("--report", options.report, "Print a JSON summary on standard output at exit");
+    cli.add_flag("--validate-assets", options.validateAssets,
+                 "Load every asset and template, print each problem, exit non-zero when any is broken");
+    cli.add_option("--assets", options.assetsDir, "The assets folder (default: $RAGFLIP_ASSETS, else the repository's assets/)");
 
     try {
         cli.parse(argc, argv);

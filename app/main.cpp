@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "app/AppOptions.h"
@@ -6,6 +7,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/scene/AssetValidation.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
     App::AppOptions options;
     if (auto exitCode = App::ParseCommandLine(argc, argv, options)) return *exitCode;
     Engine::Log::SetLevel(options.logLevel);
+    if (options.validateAssets) return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
 
     if (!options.headless && !HasDisplay()) {
         Engine::Log::Info("No display found: running headless");

@@ -88,6 +88,7 @@ Assets::~Assets() {
             op->holdsReference = false;
             op->error = fmt::format("Cannot load asset '{}': the asset system was shut down", op->name);
             op->completed.Invoke();
+            op->completed.Clear();
         }
     }
     if (g_currentAssets == this) g_currentAssets = m_previous;
@@ -325,6 +326,7 @@ void Assets::Complete(const std::shared_ptr<Detail::AssetLoadOp>& op, std::share
         ReleaseOp(op.get());  // a failed load holds nothing
     }
     op->completed.Invoke();
+    op->completed.Clear();  // handlers may hold the handle: break the cycle
 }
 
 void Assets::ReleaseOp(Detail::AssetLoadOp* op) {

@@ -104,6 +104,7 @@ AsyncOperation SceneManager::Later(std::function<void(const std::shared_ptr<Asyn
             state->done = true;
             state->error = "the scene manager was shut down";
             state->completed.Invoke();
+            state->completed.Clear();
         }
     });
     return AsyncOperation(state);
@@ -116,6 +117,7 @@ void SceneManager::Finish(const std::shared_ptr<AsyncOperation::State>& state, b
     state->error = std::move(error);
     if (!ok) Log::Error("{}", state->error);
     state->completed.Invoke();
+    state->completed.Clear();  // handlers may hold the operation: break the cycle
 }
 
 AsyncOperation SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode, SceneLoadOptions options) {
