@@ -17,6 +17,8 @@ struct AppOptions {
     bool report = false;              // print a JSON summary on standard output at exit
     bool validateAssets = false;      // check every asset, print the problems, exit
     std::string assetsDir;            // the assets folder (default: see Engine::FindAssetsRoot)
+    std::string screenshotPath;       // windowed: save a PNG of the frame at screenshotAt, then quit
+    double screenshotAt = 1.0;        // seconds of real time after start
 };
 
 // Parses argv. On a bad command line prints one line to standard error and

@@ -6,6 +6,8 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "app/DemoScene.h"
+#include "engine/render/Renderer.h"
 
 namespace App {
 
@@ -26,10 +28,30 @@ Application::Application(AppOptions options) : m_options(std::move(options)) {
     if (ec) Engine::Log::Error("Cannot create the data folder '{}': {}", m_options.dataDir, ec.message());
 
     m_loop = std::make_unique<Engine::FrameLoop>(MakeClock(m_options.headless));
+    if (!m_options.headless) {
+        m_renderer = Engine::Renderer::Create(*m_loop);
+        if (!m_renderer) {
+            // The renderer said why; the same program runs on without a window.
+            m_options.headless = true;
+            m_loop.reset();
+            m_loop = std::make_unique<Engine::FrameLoop>(MakeClock(true));
+        }
+    }
     m_world = std::make_unique<Engine::World>(*m_loop);
+    if (m_renderer) BuildDemoScene();
+
+    if (!m_options.screenshotPath.empty()) {
+        if (m_renderer) {
+            m_renderer->ScheduleScreenshot(m_options.screenshotPath, m_options.screenshotAt);
+        } else {
+            Engine::Log::Error("No screenshot '{}': there is no window to take it from", m_options.screenshotPath);
+            m_screenshotMissed = true;
+        }
+    }
 }
 
 Application::~Application() {
+    m_renderer.reset();
     m_world.reset();
     m_loop.reset();
 }
@@ -49,6 +71,15 @@ int Application::Run() {
         m_report["simulated_seconds"] = Engine::Time::unscaledTime;
         m_report["headless"] = m_options.headless;
         std::cout << m_report.dump() << std::endl;
+    }
+    // A screenshot that was asked for and not written is a failed run.
+    if (m_screenshotMissed) return 1;
+    if (m_renderer && !m_options.screenshotPath.empty() &&
+        m_renderer->Screenshot() != Engine::Renderer::ScreenshotState::Saved) {
+        if (m_renderer->Screenshot() == Engine::Renderer::ScreenshotState::Pending)
+            Engine::Log::Error("No screenshot '{}': the run ended before {} s", m_options.screenshotPath,
+                               m_options.screenshotAt);
+        return 1;
     }
     return 0;
 }

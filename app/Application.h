@@ -8,6 +8,10 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/scene/World.h"
 
+namespace Engine {
+class Renderer;
+}
+
 namespace App {
 
 // The running program: the frame loop, the world of scenes and every
@@ -31,6 +35,8 @@ private:
     AppOptions m_options;
     std::unique_ptr<Engine::FrameLoop> m_loop;
     std::unique_ptr<Engine::World> m_world;
+    std::unique_ptr<Engine::Renderer> m_renderer;  // null when headless
+    bool m_screenshotMissed = false;
     nlohmann::json m_report = nlohmann::json::object();
     long m_framesRun = 0;
 };

@@ -39,6 +39,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     cli.add_flag("--validate-assets", options.validateAssets,
                  "Load every asset and template, print each problem, exit non-zero when any is broken");
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: $RAGFLIP_ASSETS, else the repository's assets/)");
+    cli.add_option("--screenshot", options.screenshotPath, "Save a PNG of the window to FILE, then quit");
+    cli.add_option("--at", options.screenshotAt, "Seconds after start at which --screenshot is taken")
+        ->check(nonNegative);
 
     try {
         cli.parse(argc, argv);
