@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/Asset.h"
 
 namespace Engine {
 
@@ -41,7 +42,8 @@ struct ClipCurve {
 //    "curves": [{"path": "Hips/Spine", "property": "localRotation", "keys": [[0, [0,0,0]], [0.5, [30,0,0]]]},
 //               {"component": "UIPanelAnimatorTarget", "property": "alpha", "keys": [[0, 0], [0.3, 1]]}]}
 // "length" defaults to the last key's time (at least a small positive span).
-class AnimationClip {
+// Asset kind "clip".
+class AnimationClip final : public Asset {
 public:
     std::string name;
     float length = 1.0f;

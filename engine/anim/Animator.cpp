@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -37,6 +39,26 @@ const char* HookText(int hook) {
 
 std::string ObjectLabel(const Animator& a) { return a.GetGameObject() ? a.GetGameObject()->Name() : a.Name(); }
 
+}  // namespace
+
+// Templates name the component "Animator"; the asset catalogue loads kinds
+// "controller" and "clip". Both register here, where Animator is linked.
+RAGFLIP_COMPONENT(Animator, "Animator").Field("controller", &Animator::controllerAsset).Field("speed", &Animator::speed);
+
+namespace {
+[[maybe_unused]] const bool kLoadersRegistered = [] {
+    AssetLoaders::Register("controller", [](const AssetLoadRequest& request, std::string& error) {
+        ControllerLoadResult r = LoadAnimatorController(request.file.string());
+        error = r.error;
+        return std::shared_ptr<Asset>(r.controller);
+    });
+    AssetLoaders::Register("clip", [](const AssetLoadRequest& request, std::string& error) {
+        ClipLoadResult r = LoadAnimationClip(request.file.string());
+        error = r.error;
+        return std::shared_ptr<Asset>(r.clip);
+    });
+    return true;
+}();
 }  // namespace
 
 Animator::Animator() = default;
@@ -125,7 +147,16 @@ std::vector<std::shared_ptr<StateMachineBehaviour>> Animator::AllBehaviours() co
     return out;
 }
 
+void Animator::SyncControllerField() {
+    if (controllerAsset.get() == m_appliedField) return;
+    m_appliedField = controllerAsset.get();
+    if (controllerAsset) SetController(controllerAsset);
+}
+
+void Animator::Awake() { SyncControllerField(); }
+
 void Animator::Inject(DI::Container& container) {
+    SyncControllerField();
     for (const auto& b : AllBehaviours()) b->Inject(container);
 }
 
@@ -348,6 +379,7 @@ void Animator::Update(float deltaTime) {
         WarnOnce(fmt::format("Animator '{}': Update called from inside a state hook; ignored", ObjectLabel(*this)));
         return;
     }
+    SyncControllerField();
     if (!m_controller) return;
     EnsureBound();
     m_evaluating = true;

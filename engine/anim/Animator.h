@@ -66,6 +66,10 @@ public:
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const std::shared_ptr<const AnimatorController>& Controller() const { return m_controller; }
 
+    // Set by templates (field "controller"); applied before injection and the
+    // first evaluation, as SetController would.
+    std::shared_ptr<AnimatorController> controllerAsset;
+
     float speed = 1.0f;  // multiplies the time of every layer; 0 freezes clips and exit times
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
 
@@ -134,6 +138,7 @@ public:
     void Inject(DI::Container& container) override;
 
 protected:
+    void Awake() override;
     void Update() override;
 
 private:
@@ -193,6 +198,7 @@ private:
     void CaptureStart(int layerIndex, int state);
     void ApplyPose(int layerIndex);
     void AttachInjected(const Injected& injected, bool warn);
+    void SyncControllerField();
 
     std::shared_ptr<const AnimatorController> m_controller;
     std::shared_ptr<const AnimatorController> m_pendingController;
@@ -203,6 +209,7 @@ private:
     std::vector<Injected> m_injected;
     std::array<std::string, static_cast<size_t>(HumanBodyBones::LastBone)> m_bonePaths{};
     mutable std::vector<std::string> m_warned;
+    const AnimatorController* m_appliedField = nullptr;
     bool m_bound = false;
     bool m_evaluating = false;
     uint32_t m_stamp = 0;

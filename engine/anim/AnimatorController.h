@@ -10,6 +10,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/HumanBodyBones.h"
+#include "engine/scene/Asset.h"
 
 namespace Engine {
 
@@ -83,7 +84,8 @@ struct AnimatorLayer {
 //                                 "exitTime": 0.9, "duration": 0.25, "offset": 0}]}]}
 // "from": "AnyState" makes an any-state transition. A transition needs a
 // condition or an exit time. Clip paths are relative to the controller file.
-class AnimatorController {
+// Asset kind "controller".
+class AnimatorController final : public Asset {
 public:
     std::string name;
     std::string source;  // the file it came from (or the name given to FromJson)
