@@ -1,0 +1,438 @@
+#include "engine/physics/Rigidbody.h"
+
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+
+namespace Engine {
+
+using namespace PhysicsDetail;
+
+namespace {
+
+std::string PathOf(const Component* c) {
+    return c->GetGameObject() ? c->GetGameObject()->Path() : std::string("?");
+}
+
+// Bullet damps by (1 - d)^dt per step; drag means v /= (1 + dt drag).
+float BulletDamping(float drag) {
+    float dt = Time::fixedDeltaTime > 0.0f ? Time::fixedDeltaTime : 0.02f;
+    if (drag <= 0.0f) return 0.0f;
+    float keep = std::pow(1.0f + dt * drag, -1.0f / dt);
+    return std::clamp(1.0f - keep, 0.0f, 1.0f);
+}
+
+glm::mat3 Outer(const Vector3& a, const Vector3& b) {
+    glm::mat3 m(0.0f);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) m[c][r] = a[r] * b[c];
+    return m;
+}
+
+}  // namespace
+
+Rigidbody::Rigidbody() : m_empty(std::make_unique<btEmptyShape>()) {}
+
+Rigidbody::~Rigidbody() {
+    if (m_world) m_world->RemoveBody(this);
+}
+
+void Rigidbody::OnEnable() {
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->AddBody(this);
+    else Log::Warning("Rigidbody on '{}' enabled without a physics world; it stays inert", PathOf(this));
+}
+
+void Rigidbody::OnDisable() {
+    if (m_world) m_world->RemoveBody(this);
+}
+
+bool Rigidbody::Ready() const {
+    if (m_world && m_structureDirty) m_world->Flush();
+    return m_body && m_inWorld;
+}
+
+// ---- settings -------------------------------------------------------------
+
+void Rigidbody::SetMass(float mass) {
+    if (!(mass > 0.0f) || !std::isfinite(mass)) {
+        Log::Error("Rigidbody on '{}': mass must be positive (got {}); keeping {}", PathOf(this), mass, m_mass);
+        return;
+    }
+    if (mass == m_mass) return;
+    // Rescale the inertia with the mass; the shape does not change.
+    m_inertia *= mass / m_mass;
+    m_mass = mass;
+    if (Ready()) ApplyMassProperties();
+}
+
+void Rigidbody::SetDrag(float drag) {
+    m_drag = std::max(0.0f, drag);
+    if (Ready()) ApplyDamping();
+}
+
+void Rigidbody::SetAngularDrag(float drag) {
+    m_angularDrag = std::max(0.0f, drag);
+    if (Ready()) ApplyDamping();
+}
+
+void Rigidbody::SetUseGravity(bool use) {
+    m_useGravity = use;
+    if (Ready()) ApplyGravityFlag();
+}
+
+void Rigidbody::SetIsKinematic(bool kinematic) {
+    if (m_isKinematic == kinematic) return;
+    m_isKinematic = kinematic;
+    if (!Ready()) return;
+    // No velocity leaks across the switch: the derived kinematic velocity
+    // starts from the current pose, and a body turning dynamic starts at rest.
+    m_body->setInterpolationWorldTransform(m_body->getWorldTransform());
+    m_body->setLinearVelocity(btVector3(0, 0, 0));
+    m_body->setAngularVelocity(btVector3(0, 0, 0));
+    m_body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    m_body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    m_body->clearForces();
+    m_hasMoveTarget = false;
+    ApplyMassProperties();
+    ApplyGravityFlag();
+}
+
+void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
+    m_constraints = constraints;
+    if (Ready()) ApplyFactors();
+}
+
+void Rigidbody::SetSolverIterations(int iterations) {
+    m_solverIterations = std::max(1, iterations);
+    if (m_world)
+        for (Joint* joint : m_joints) m_world->JointChanged(joint);
+}
+
+void Rigidbody::SetSolverVelocityIterations(int iterations) {
+    m_velocityIterations = std::max(0, iterations);
+    if (m_world)
+        for (Joint* joint : m_joints) m_world->JointChanged(joint);
+}
+
+void Rigidbody::SetMaxAngularVelocity(float value) { m_maxAngularVelocity = std::max(0.0f, value); }
+
+void Rigidbody::SetCenterOfMass(const Vector3& local) {
+    m_centerOfMass = local;
+    m_centerOfMassSet = true;
+    m_structureDirty = true;
+    if (m_world) m_world->BodyChanged(this);
+}
+
+void Rigidbody::ResetCenterOfMass() {
+    m_centerOfMassSet = false;
+    m_structureDirty = true;
+    if (m_world) m_world->BodyChanged(this);
+}
+
+Vector3 Rigidbody::WorldCenterOfMass() const {
+    if (Ready()) return ToVec(m_body->getCenterOfMassPosition());
+    const Transform* t = GetTransform();
+    return t->Position() + t->Rotation() * m_centerOfMass;
+}
+
+Vector3 Rigidbody::Position() const { return GetTransform()->Position(); }
+Quaternion Rigidbody::Rotation() const { return GetTransform()->Rotation(); }
+
+void Rigidbody::ApplyMassProperties() {
+    if (m_isKinematic) {
+        m_body->setMassProps(0.0f, btVector3(0, 0, 0));
+        m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        m_body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        m_body->setMassProps(m_mass, ToBt(m_inertia));
+        m_body->setCollisionFlags(m_body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (m_body->getActivationState() == DISABLE_DEACTIVATION) m_body->forceActivationState(ACTIVE_TAG);
+        m_body->activate(true);
+    }
+    m_body->updateInertiaTensor();
+}
+
+void Rigidbody::ApplyDamping() { m_body->setDamping(BulletDamping(m_drag), BulletDamping(m_angularDrag)); }
+
+void Rigidbody::ApplyFactors() {
+    using C = RigidbodyConstraints;
+    btVector3 linear(HasFlag(m_constraints, C::FreezePositionX) ? 0.0f : 1.0f,
+                     HasFlag(m_constraints, C::FreezePositionY) ? 0.0f : 1.0f,
+                     HasFlag(m_constraints, C::FreezePositionZ) ? 0.0f : 1.0f);
+    btVector3 angular(HasFlag(m_constraints, C::FreezeRotationX) ? 0.0f : 1.0f,
+                      HasFlag(m_constraints, C::FreezeRotationY) ? 0.0f : 1.0f,
+                      HasFlag(m_constraints, C::FreezeRotationZ) ? 0.0f : 1.0f);
+    m_body->setLinearFactor(linear);
+    m_body->setAngularFactor(angular);
+    // A frozen axis stops now, not just stops accelerating.
+    m_body->setLinearVelocity(m_body->getLinearVelocity() * linear);
+    m_body->setAngularVelocity(m_body->getAngularVelocity() * angular);
+    m_body->activate(true);
+}
+
+void Rigidbody::ApplyGravityFlag() {
+    int flags = m_body->getFlags();
+    if (m_useGravity) {
+        m_body->setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+        m_body->setGravity(m_world ? ToBt(m_world->Gravity()) : btVector3(0, -9.81f, 0));
+    } else {
+        m_body->setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+        m_body->setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void Rigidbody::ClampAngularVelocity() {
+    btVector3 w = m_body->getAngularVelocity();
+    btScalar len2 = w.length2();
+    if (len2 > m_maxAngularVelocity * m_maxAngularVelocity && len2 > 0)
+        m_body->setAngularVelocity(w * (m_maxAngularVelocity / std::sqrt(len2)));
+}
+
+// ---- velocities -------------------------------------------------------------
+
+Vector3 Rigidbody::Velocity() const { return Ready() ? ToVec(m_body->getLinearVelocity()) : Vector3(0.0f); }
+
+void Rigidbody::SetVelocity(const Vector3& velocity) {
+    if (!Ready() || m_isKinematic) return;
+    m_body->setLinearVelocity(ToBt(velocity) * m_body->getLinearFactor());
+    m_body->activate(true);
+}
+
+Vector3 Rigidbody::AngularVelocity() const { return Ready() ? ToVec(m_body->getAngularVelocity()) : Vector3(0.0f); }
+
+void Rigidbody::SetAngularVelocity(const Vector3& velocity) {
+    if (!Ready() || m_isKinematic) return;
+    m_body->setAngularVelocity(ToBt(velocity) * m_body->getAngularFactor());
+    ClampAngularVelocity();
+    m_body->activate(true);
+}
+
+Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
+    if (!Ready()) return Vector3(0.0f);
+    return ToVec(m_body->getVelocityInLocalPoint(ToBt(worldPoint) - m_body->getCenterOfMassPosition()));
+}
+
+// ---- forces ---------------------------------------------------------------
+
+void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
+    if (!Ready() || m_isKinematic) return;
+    btVector3 f = ToBt(force);
+    m_body->activate(true);  // a sleeping body would drop the force
+    switch (mode) {
+        case ForceMode::Force: m_body->applyCentralForce(f); break;
+        case ForceMode::Acceleration: m_body->applyCentralForce(f * m_mass); break;
+        case ForceMode::Impulse: m_body->applyCentralImpulse(f); break;
+        case ForceMode::VelocityChange: m_body->applyCentralImpulse(f * m_mass); break;
+    }
+}
+
+void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
+    AddForce(GetTransform()->Rotation() * force, mode);
+}
+
+void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
+    if (!Ready() || m_isKinematic) return;
+    btVector3 t = ToBt(torque);
+    m_body->activate(true);
+    switch (mode) {
+        case ForceMode::Force: m_body->applyTorque(t); break;
+        case ForceMode::Impulse: m_body->applyTorqueImpulse(t); break;
+        case ForceMode::Acceleration:
+        case ForceMode::VelocityChange: {
+            // Mass-independent: scale by the world inertia so dw = t (x dt for acceleration).
+            btMatrix3x3 inertia = m_body->getInvInertiaTensorWorld();
+            btScalar det = inertia.determinant();
+            btVector3 scaled = std::abs(det) > 1e-20f ? inertia.inverse() * t : t * m_mass;
+            if (mode == ForceMode::Acceleration) m_body->applyTorque(scaled);
+            else m_body->applyTorqueImpulse(scaled);
+            break;
+        }
+    }
+}
+
+void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) {
+    AddTorque(GetTransform()->Rotation() * torque, mode);
+}
+
+void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPosition, ForceMode mode) {
+    if (!Ready() || m_isKinematic) return;
+    btVector3 f = ToBt(force);
+    btVector3 rel = ToBt(worldPosition) - m_body->getCenterOfMassPosition();
+    m_body->activate(true);
+    switch (mode) {
+        case ForceMode::Force: m_body->applyForce(f, rel); break;
+        case ForceMode::Acceleration: m_body->applyForce(f * m_mass, rel); break;
+        case ForceMode::Impulse: m_body->applyImpulse(f, rel); break;
+        case ForceMode::VelocityChange: m_body->applyImpulse(f * m_mass, rel); break;
+    }
+}
+
+// ---- moves ----------------------------------------------------------------
+
+void Rigidbody::MovePosition(const Vector3& position) {
+    if (m_isKinematic) {
+        if (!m_hasMoveTarget) m_moveRotation = GetTransform()->Rotation();
+        m_hasMoveTarget = true;
+        m_movePosition = position;
+        return;
+    }
+    GetTransform()->SetPosition(position);  // a teleport, picked up before the next step
+}
+
+void Rigidbody::MoveRotation(const Quaternion& rotation) {
+    Quaternion q = glm::normalize(rotation);
+    if (m_isKinematic) {
+        if (!m_hasMoveTarget) m_movePosition = GetTransform()->Position();
+        m_hasMoveTarget = true;
+        m_moveRotation = q;
+        return;
+    }
+    GetTransform()->SetRotation(q);
+}
+
+bool Rigidbody::IsSleeping() const {
+    if (!Ready()) return false;
+    return m_body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void Rigidbody::WakeUp() {
+    if (Ready()) m_body->activate(true);
+}
+
+void Rigidbody::Sleep() {
+    if (!Ready() || m_isKinematic) return;
+    m_body->setLinearVelocity(btVector3(0, 0, 0));
+    m_body->setAngularVelocity(btVector3(0, 0, 0));
+    m_body->setActivationState(ISLAND_SLEEPING);
+}
+
+// ---- motion state -----------------------------------------------------------
+
+void Rigidbody::getWorldTransform(btTransform& worldTrans) const {
+    Vector3 p;
+    Quaternion q;
+    if (m_hasMoveTarget) {
+        p = m_movePosition;
+        q = m_moveRotation;
+    } else {
+        const Transform* t = GetTransform();
+        p = t->Position();
+        q = t->Rotation();
+    }
+    worldTrans = ToBt(p + q * m_centerOfMass, q);
+}
+
+void Rigidbody::setWorldTransform(const btTransform& worldTrans) {
+    Quaternion q = glm::normalize(ToQuat(worldTrans.getRotation()));
+    Vector3 p = ToVec(worldTrans.getOrigin()) - q * m_centerOfMass;
+    GetTransform()->SetPositionAndRotation(p, q);
+    m_lastPosition = p;
+    m_lastRotation = q;
+}
+
+Collider* Rigidbody::ColliderForChild(int childIndex) const {
+    if (m_colliders.empty()) return nullptr;
+    if (childIndex < 0 || childIndex >= static_cast<int>(m_colliders.size())) return m_colliders.front();
+    return m_colliders[static_cast<size_t>(childIndex)];
+}
+
+// ---- structure --------------------------------------------------------------
+
+void Rigidbody::Rebuild(PhysicsWorld& world) {
+    btDiscreteDynamicsWorld& bullet = world.Bullet();
+    if (m_inWorld) {
+        bullet.removeRigidBody(m_body.get());
+        m_inWorld = false;
+    }
+    Transform* t = GetTransform();
+    const Vector3 bodyPos = t->Position();
+    const Quaternion bodyRot = t->Rotation();
+    const Quaternion invRot = glm::inverse(bodyRot);
+
+    struct Part {
+        Vector3 offset;
+        Quaternion rotation;
+        float volume;
+    };
+    std::vector<Part> parts;
+    parts.reserve(m_colliders.size());
+    float totalVolume = 0.0f;
+    Vector3 centroid(0.0f);
+    for (Collider* c : m_colliders) {
+        const Transform* ct = c->GetTransform();
+        Quaternion relRot = glm::normalize(invRot * ct->Rotation());
+        Vector3 relPos = invRot * (ct->Position() - bodyPos);
+        Vector3 offset = relPos + relRot * (c->ShapeOffset() * c->m_builtScale);
+        float volume = std::max(1e-9f, c->Volume(c->m_builtScale));
+        parts.push_back({offset, relRot, volume});
+        totalVolume += volume;
+        centroid += offset * volume;
+    }
+    if (!m_centerOfMassSet) m_centerOfMass = totalVolume > 0.0f ? centroid / totalVolume : Vector3(0.0f);
+
+    m_compound.reset();
+    btCollisionShape* shape = m_empty.get();
+    glm::mat3 inertia(0.0f);
+    if (!parts.empty()) {
+        m_compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
+        for (size_t i = 0; i < parts.size(); ++i) {
+            Collider* c = m_colliders[i];
+            c->m_childIndex = static_cast<int>(i);
+            Vector3 d = parts[i].offset - m_centerOfMass;
+            m_compound->addChildShape(ToBt(d, parts[i].rotation), c->m_shape.get());
+            float share = m_mass * parts[i].volume / totalVolume;
+            btVector3 local(0, 0, 0);
+            c->m_shape->calculateLocalInertia(share, local);
+            glm::mat3 r = glm::mat3_cast(parts[i].rotation);
+            glm::mat3 diag(0.0f);
+            diag[0][0] = local.x();
+            diag[1][1] = local.y();
+            diag[2][2] = local.z();
+            inertia += r * diag * glm::transpose(r) + share * (glm::dot(d, d) * glm::mat3(1.0f) - Outer(d, d));
+        }
+        shape = m_compound.get();
+        m_inertia = Vector3(inertia[0][0], inertia[1][1], inertia[2][2]);
+    } else {
+        m_inertia = Vector3(0.1f * m_mass);
+    }
+    m_inertia = glm::max(m_inertia, Vector3(1e-6f * m_mass));
+
+    btTransform pose = ToBt(bodyPos + bodyRot * m_centerOfMass, bodyRot);
+    if (!m_body) {
+        btRigidBody::btRigidBodyConstructionInfo info(m_mass, nullptr, shape, ToBt(m_inertia));
+        info.m_startWorldTransform = pose;
+        m_body = std::make_unique<btRigidBody>(info);
+        m_body->setMotionState(this);
+        m_body->setSleepingThresholds(0.05f, 0.05f);
+    } else {
+        m_body->setCollisionShape(shape);
+    }
+    m_body->setCenterOfMassTransform(pose);
+    m_body->setInterpolationWorldTransform(pose);
+    m_body->setUserPointer(this);
+    m_body->setUserIndex(2);
+    m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    m_body->setCcdMotionThreshold(0.0f);
+    ApplyMassProperties();
+    ApplyDamping();
+    bullet.addRigidBody(m_body.get(), 1, -1);
+    m_inWorld = true;
+    ApplyGravityFlag();
+    ApplyFactors();
+    m_lastPosition = bodyPos;
+    m_lastRotation = bodyRot;
+    m_structureDirty = false;
+}
+
+}  // namespace Engine
