@@ -16,6 +16,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -212,6 +213,7 @@ void BuildWorld() {
 
 void BuildUi() {
     namespace UI = Engine::UI;
+    GameObject::Create("EventSystem")->AddComponent<UI::EventSystem>();
     GameObject* canvasObject = UI::CreateUIObject("Canvas", nullptr);
     canvasObject->AddComponent<UI::Canvas>();
     auto* scaler = canvasObject->AddComponent<UI::CanvasScaler>();

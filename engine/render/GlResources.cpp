@@ -40,6 +40,9 @@ struct GpuTarget final : GpuResource {
         glDeleteFramebuffers(1, &buffers.fbo);
         glDeleteTextures(1, &buffers.color);
         glDeleteRenderbuffers(1, &buffers.depth);
+        glDeleteFramebuffers(1, &buffers.drawFbo);
+        glDeleteRenderbuffers(1, &buffers.msColor);
+        glDeleteRenderbuffers(1, &buffers.msDepth);
     }
 };
 
@@ -148,11 +151,49 @@ const TargetBuffers* Target(const RenderTexture& texture) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, b.depth);
     }
     gpu->complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    b.width = texture.Width();
+    b.height = texture.Height();
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int samples = std::min(texture.AntiAliasing(), static_cast<int>(maxSamples));
+    if (gpu->complete && samples > 1) {
+        glGenFramebuffers(1, &b.drawFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, b.drawFbo);
+        glGenRenderbuffers(1, &b.msColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, b.msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, b.width, b.height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, b.msColor);
+        if (texture.DepthBits() > 0) {
+            glGenRenderbuffers(1, &b.msDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, b.msDepth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples,
+                                             texture.DepthBits() >= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
+                                             b.width, b.height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, b.msDepth);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Draw without anti-aliasing rather than not at all.
+            glDeleteFramebuffers(1, &b.drawFbo);
+            glDeleteRenderbuffers(1, &b.msColor);
+            glDeleteRenderbuffers(1, &b.msDepth);
+            b.drawFbo = b.msColor = b.msDepth = 0;
+        }
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!gpu->complete)
         Log::Error("Renderer: a {} x {} render target is incomplete on this GL; its camera draws nothing",
                    texture.Width(), texture.Height());
     return gpu->complete ? &b : nullptr;
+}
+
+void Resolve(const RenderTexture& texture) {
+    auto* gpu = dynamic_cast<GpuTarget*>(texture.gpu.get());
+    if (!g_alive || !gpu || gpu->generation != g_generation || !gpu->buffers.drawFbo) return;
+    const TargetBuffers& b = gpu->buffers;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.fbo);
+    glBlitFramebuffer(0, 0, b.width, b.height, 0, 0, b.width, b.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 GLuint TextureId(const Texture& texture) {

@@ -14,7 +14,10 @@ struct MeshBuffers {
 };
 
 struct TargetBuffers {
-    GLuint fbo = 0, color = 0, depth = 0;
+    GLuint fbo = 0, color = 0, depth = 0;  // what is sampled: the resolved picture
+    // With anti-aliasing: the multisampled buffers drawn into, resolved into `fbo`.
+    GLuint drawFbo = 0, msColor = 0, msDepth = 0;
+    int width = 0, height = 0;
 };
 
 // A context came up / is about to go: resources made for an older context
@@ -28,5 +31,7 @@ const MeshBuffers* Upload(const Mesh& mesh);
 GLuint TextureId(const Texture& texture);
 // The frame buffer of a render target; null with an error logged (once) when incomplete.
 const TargetBuffers* Target(const RenderTexture& texture);
+// After drawing into a multisampled target: resolves it into its texture.
+void Resolve(const RenderTexture& texture);
 
 }  // namespace Engine::Gl

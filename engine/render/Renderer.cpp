@@ -577,7 +577,7 @@ struct Renderer::Impl {
         if (camera.targetTexture) {
             const Gl::TargetBuffers* target = Gl::Target(*camera.targetTexture);
             if (!target) return;
-            glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, target->drawFbo ? target->drawFbo : target->fbo);
             w = camera.targetTexture->Width();
             h = camera.targetTexture->Height();
         } else {
@@ -655,6 +655,7 @@ struct Renderer::Impl {
             glDisable(GL_BLEND);
         }
         DrawParticles(camera, viewProj);
+        if (camera.targetTexture) Gl::Resolve(*camera.targetTexture);
     }
 
     void Render() {
@@ -791,6 +792,7 @@ std::unique_ptr<Renderer> Renderer::Create(FrameLoop& loop, const WindowSettings
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     impl->loop = &loop;
+    Input::Install(loop);  // the window feeds the touch stream; it turns events into touches each frame
     Impl* raw = impl.get();
     impl->inputHook = loop.AddHook(FramePhase::Input, [raw] { raw->PumpEvents(); }, 0);
     impl->renderHook = loop.AddHook(FramePhase::Render, [raw] { raw->OnRenderPhase(); }, 0);
@@ -802,6 +804,9 @@ Renderer::~Renderer() = default;
 
 void Renderer::RenderFrame() { m->RenderFrame(); }
 void Renderer::Present() { SDL_GL_SwapWindow(m->window); }
+void Renderer::Finish() {
+    if (!m->failed) glFinish();
+}
 bool Renderer::SaveScreenshot(const std::string& path) { return m->Save(path); }
 
 void Renderer::ScheduleScreenshot(std::string path, double atSeconds) {

@@ -32,6 +32,8 @@ public:
     // then the UI) without presenting it. The Render hook calls this and Present.
     void RenderFrame();
     void Present();
+    // Waits until the GL has finished every command given (benchmarks).
+    void Finish();
     // Saves the last drawn frame as a PNG; false with an error logged on failure.
     bool SaveScreenshot(const std::string& path);
 
