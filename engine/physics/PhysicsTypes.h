@@ -69,7 +69,7 @@ struct Collision {
     Rigidbody* rigidbody = nullptr;  // its rigid body, or null when static
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;
-    Vector3 relativeVelocity{0.0f};  // other's velocity minus this one's, before the step resolved the contact
+    Vector3 relativeVelocity{0.0f};  // other's velocity minus this one's, at impact (enter) or before the step
     const ContactPoint* contacts = nullptr;  // none on exit
     int contactCount = 0;
 

@@ -519,6 +519,7 @@ void PhysicsWorld::SyncFromTransforms() {
     for (Rigidbody* rb : m_bodies) {
         if (!rb->m_inWorld) continue;
         btRigidBody* body = rb->m_body.get();
+        rb->m_earlierVelocity = rb->m_preStepVelocity;
         if (rb->m_isKinematic) {
             rb->m_preStepVelocity = ToVec(body->getLinearVelocity());
             continue;  // Bullet reads its pose from the motion state
@@ -717,6 +718,14 @@ void PhysicsWorld::DeliverTo(Collider* receiver, Collider* other, EventType type
         Vector3 mine = body ? body->m_preStepVelocity : Vector3(0.0f);
         Vector3 theirs = other->m_body ? other->m_body->m_preStepVelocity : Vector3(0.0f);
         collision.relativeVelocity = theirs - mine;
+        if (type == EventType::Enter) {
+            // Bullet starts resolving a contact while it is still a few
+            // millimetres open: report the faster of the last two steps (the impact).
+            Vector3 before = (other->m_body ? other->m_body->m_earlierVelocity : Vector3(0.0f)) -
+                             (body ? body->m_earlierVelocity : Vector3(0.0f));
+            if (glm::dot(before, before) > glm::dot(collision.relativeVelocity, collision.relativeVelocity))
+                collision.relativeVelocity = before;
+        }
         if (type != EventType::Exit && event && event->count > 0) {
             const bool receiverIsLo = static_cast<uint64_t>(receiverSlot) == (event->key >> 32);
             m_contactScratch.resize(event->count);

@@ -403,6 +403,15 @@ void Rigidbody::Rebuild(PhysicsWorld& world) {
         }
         shape = m_compound.get();
         m_inertia = Vector3(inertia[0][0], inertia[1][1], inertia[2][2]);
+        // One centred, unrotated collider: use its shape directly (compound
+        // pairs cost more and allocate as their children meet).
+        const Vector3 d = parts[0].offset - m_centerOfMass;
+        if (parts.size() == 1 && glm::dot(d, d) < 1e-12f &&
+            std::abs(parts[0].rotation.w) > 1.0f - 1e-6f) {
+            m_compound.reset();
+            shape = m_colliders[0]->m_shape.get();
+            m_colliders[0]->m_childIndex = -1;
+        }
     } else {
         m_inertia = Vector3(0.1f * m_mass);
     }

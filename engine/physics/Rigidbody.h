@@ -144,6 +144,7 @@ private:
     Vector3 m_movePosition{0.0f};
     Quaternion m_moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 m_preStepVelocity{0.0f};
+    Vector3 m_earlierVelocity{0.0f};  // the step before: a contact may be resolved one step before it counts
 };
 
 }  // namespace Engine
