@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -80,4 +81,17 @@ TEST_F(PhysicsFixture, OverlapSphereFindsEachColliderOnce) {
 
     Collider* buffer[2];
     EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0, 0}, 1.0f, buffer, 2), 2);
+}
+
+TEST_F(PhysicsFixture, DebugDrawHandsOutColliderLinesAndContactNormals) {
+    Ground();
+    Ball("Ball", {0, 0.5f, 0}, 0.5f, 1.0f);
+    Steps(3);
+    int lines = 0, contactLines = 0;
+    physics.DrawDebug([&](const Vector3& from, const Vector3& to, const Color& color) {
+        ++lines;
+        if (color == Color(1, 0, 0) && std::abs(to.y - from.y) > 0.09f) ++contactLines;  // vertical normals
+    });
+    EXPECT_GT(lines, 20);
+    EXPECT_GE(contactLines, 1);
 }
