@@ -198,6 +198,10 @@ void WebRequests::Finish(Request& request, int curlCode) {
     } else if (status >= 400) {
         response.errorKind = WebErrorKind::Http;
         response.error = "HTTP status " + std::to_string(status);
+    } else if (status >= 300) {
+        // Only reached when redirects are not followed (maxRedirects 0).
+        response.errorKind = WebErrorKind::Redirects;
+        response.error = "HTTP status " + std::to_string(status) + " (redirect not followed)";
     } else if (status < 200) {
         response.errorKind = WebErrorKind::Other;
         response.error = "No complete answer (status " + std::to_string(status) + ")";

@@ -31,7 +31,7 @@ enum class WebErrorKind {
     Tls,         // certificate or handshake failure
     Http,        // the server answered with status 400 or above
     TooLarge,    // the body exceeded maxBodyBytes
-    Redirects,   // more redirects than allowed
+    Redirects,   // more redirects than allowed, or one that was not to be followed
     Other,
 };
 
@@ -85,9 +85,9 @@ public:
     // Requests started and not yet delivered.
     size_t Pending() const { return m_requests.size(); }
 
-private:
-    struct Request;
+    struct Request;  // one transfer (internal)
 
+private:
     WebRequestId Start(const std::string& url, const std::string* postBody, const std::string& contentType,
                        WebRequestCallback callback, const WebRequestOptions& options);
     void Finish(Request& request, int curlCode);
