@@ -171,7 +171,7 @@ void BuildWorld() {
 
     // The main camera follows a virtual camera shot through its brain.
     GameObject* target = GameObject::Create("Camera Target");
-    target->GetTransform()->SetPosition(Vector3(0.0f, 1.0f, 3.0f));
+    target->GetTransform()->SetPosition(Vector3(0.0f, 1.6f, 3.0f));
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->SetTag("MainCamera");
     auto* camera = cameraObject->AddComponent<Engine::Camera>();
@@ -182,7 +182,7 @@ void BuildWorld() {
     auto* vc = shot->AddComponent<Engine::VirtualCamera>();
     vc->follow = target->GetTransform();
     vc->lookAt = target->GetTransform();
-    vc->followOffset = Vector3(0.0f, 3.6f, -8.5f);
+    vc->followOffset = Vector3(0.0f, 2.4f, -8.5f);
     vc->fieldOfView = 58.0f;
 
     // An off-screen preview: a spinning figure far away, on its own layer, seen by an orthographic camera.

@@ -60,6 +60,23 @@ void BM_DemoSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The same frame without the 1024 x 1024 preview target (what a level without
+// a shop preview on screen pays).
+void BM_DemoSceneFrameWithoutPreview(benchmark::State& state) {
+    Engine::Log::SetLevel(Engine::LogLevel::Warning);
+    DemoWindow demo;
+    if (!demo.Open()) {
+        state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1080x1920x24\"");
+        return;
+    }
+    if (auto* preview = Engine::GameObject::Find("Preview Camera")) preview->SetActive(false);
+    for (auto _ : state) {
+        demo.loop.RunFrame();
+        demo.renderer->Finish();
+    }
+}
+BENCHMARK(BM_DemoSceneFrameWithoutPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 // Drawing alone (no scene update, no swap), finished on the GL.
 void BM_DemoSceneDrawOnly(benchmark::State& state) {
     Engine::Log::SetLevel(Engine::LogLevel::Warning);

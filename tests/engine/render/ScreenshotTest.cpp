@@ -29,15 +29,19 @@ struct XvfbRun {
 bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 // xvfb-run -a -s "-screen 0 1080x1920x24" ragflip <args...>
-XvfbRun UnderXvfb(const std::vector<std::string>& args, const TestSupport::TempDir& dir) {
+XvfbRun UnderXvfbOnce(const std::vector<std::string>& args, const TestSupport::TempDir& dir, int attempt) {
     const std::string errPath = dir / "stderr.txt";
+    // Tests run side by side: start the search for a free display number at
+    // one of our own, so two runs rarely race for the same server.
+    const std::string serverNum = std::to_string(200 + (::getpid() * 7 + attempt * 131) % 3000);
     pid_t pid = ::fork();
     if (pid == 0) {
         // Mesa's driver and SDL's D-Bus link keep memory for the process's life; those reports are not ours.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::unsetenv("DISPLAY");
         if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) ::_exit(127);
-        std::vector<std::string> all = {"xvfb-run", "-a", "-s", "-screen 0 1080x1920x24", RAGFLIP_BINARY_FOR_RENDER};
+        std::vector<std::string> all = {"xvfb-run",           "-a", "-n", serverNum, "-s", "-screen 0 1080x1920x24",
+                                        RAGFLIP_BINARY_FOR_RENDER};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
@@ -53,6 +57,16 @@ XvfbRun UnderXvfb(const std::vector<std::string>& args, const TestSupport::TempD
     std::stringstream ss;
     ss << in.rdbuf();
     run.err = ss.str();
+    return run;
+}
+
+XvfbRun UnderXvfb(const std::vector<std::string>& args, const TestSupport::TempDir& dir) {
+    XvfbRun run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run = UnderXvfbOnce(args, dir, attempt);
+        // Lost a race for a display number: try another one.
+        if (run.err.find("Xvfb failed to start") == std::string::npos) break;
+    }
     return run;
 }
 
