@@ -1,0 +1,264 @@
+#include "framework/ui/UIManager.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/di/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Template.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/ui/PanelSignals.h"
+
+namespace Movra::UI {
+
+using Movra::Core::Commands::ICommand;
+
+UIManager::UIManager() = default;
+
+UIManager::~UIManager() { *m_alive = false; }
+
+void UIManager::Inject(Engine::DI::Container& container) {
+    m_container = &container;
+    m_signals = &container.Signals();
+    m_factory = container.TryResolve<PanelCommandsFactory>();
+    if (!m_factory) m_factory = std::make_shared<PanelCommandsFactory>();
+    m_assets = container.TryResolve<IPanelAssetProvider>();
+    if (!m_assets) m_assets = MakeTemplatePanelAssets(nullptr);
+    m_panelGuids = BuildPanelRegistry();
+}
+
+void UIManager::Setup(Engine::DI::Container& container, std::shared_ptr<IPanelAssetProvider> assets) {
+    Inject(container);
+    if (assets) m_assets = std::move(assets);
+}
+
+std::string UIManager::GuidByName(const std::string& fullName) const {
+    auto it = m_panelGuids.find(fullName);
+    if (it == m_panelGuids.end()) {
+        Engine::Log::Error("Panel {} is not in the panel registry", fullName);
+        return {};
+    }
+    return it->second;
+}
+
+UIPanel* UIManager::TryGetPanel(const std::string& panelGuid) const {
+    for (const auto& [id, panel] : m_panels)
+        if (id == panelGuid) return panel.Get();
+    return nullptr;
+}
+
+void UIManager::Track(const PanelCommandPtr& command) {
+    m_commandsInProgress.push_back(command);
+    std::weak_ptr<bool> alive = m_alive;
+    ICommand* raw = command.get();
+    command->Completed.Add([this, alive, raw](ICommand&, bool) {
+        if (alive.expired()) return;
+        m_commandsInProgress.erase(std::remove_if(m_commandsInProgress.begin(), m_commandsInProgress.end(),
+                                                  [raw](const PanelCommandPtr& c) { return c.get() == raw; }),
+                                   m_commandsInProgress.end());
+    });
+}
+
+void UIManager::Register(const std::string& panelGuid, UIPanel* panel) {
+    for (auto& [id, registered] : m_panels) {
+        if (id == panelGuid) {
+            registered = Engine::Ref<UIPanel>(panel);
+            return;
+        }
+    }
+    m_panels.emplace_back(panelGuid, Engine::Ref<UIPanel>(panel));
+}
+
+void UIManager::Unregister(const std::string& panelGuid, UIPanel* panel) {
+    m_panels.erase(std::remove_if(m_panels.begin(), m_panels.end(),
+                                  [&](const auto& entry) {
+                                      // A newer instance shown under the same id keeps its registration.
+                                      return entry.first == panelGuid &&
+                                             (entry.second.Get() == panel || !entry.second.Get());
+                                  }),
+                   m_panels.end());
+}
+
+PanelCommandPtr UIManager::FailedCommand(const std::string& panelGuid) {
+    auto command = m_factory->CreateShow(*this, panelGuid, nullptr, nullptr, nullptr, false);
+    command->Cancel();
+    return command;
+}
+
+PanelCommandPtr UIManager::ShowPanel(const std::string& panelGuid, PanelDataPtr data,
+                                     Engine::DI::Container* injectContainer, PanelAction showAction,
+                                     bool showInstance) {
+    if (panelGuid.empty()) {
+        Engine::Log::Error("ShowPanel was given no panel id");
+        return FailedCommand(panelGuid);
+    }
+    UIPanel* registered = TryGetPanel(panelGuid);
+    if (registered && registered->State == UIPanel::PanelState::Show) {
+        PanelCommandPtr update = m_factory->CreateUpdate(*this, registered, std::move(data));
+        Track(update);
+        update->Execute();
+        return update;
+    }
+    if (auto inProgress = FindInProgress<ShowPanelCommand>(panelGuid)) return inProgress;
+
+    auto show = m_factory->CreateShow(*this, panelGuid, m_uiCamera.Get(), std::move(data),
+                                      injectContainer ? injectContainer : m_container, showInstance);
+    std::weak_ptr<bool> alive = m_alive;
+    ShowPanelCommand* raw = show.get();
+    show->Completed.Add([this, alive, raw, panelGuid, showAction](ICommand&, bool result) {
+        if (alive.expired() || !result) return;
+        UIPanel* panel = raw->Panel.Get();
+        if (!panel) return;
+        Register(panelGuid, panel);
+        if (showAction) showAction(panel);
+        EventPanelShow.Invoke(panel);
+    });
+    Track(show);
+    show->Execute();
+    return show;
+}
+
+void UIManager::HidePanel(const std::string& panelGuid, PanelAction hideAction, bool hideInstance) {
+    if (FindInProgress<HidePanelCommand>(panelGuid)) return;
+    if (auto show = FindInProgress<ShowPanelCommand>(panelGuid)) show->Cancel();
+    UIPanel* panel = TryGetPanel(panelGuid);
+    if (!panel) return;
+    auto hide = m_factory->CreateHide(*this, panel, hideInstance);
+    std::weak_ptr<bool> alive = m_alive;
+    Engine::Ref<UIPanel> hidden(panel);
+    UIPanel* hiddenRaw = panel;
+    hide->Completed.Add([this, alive, hiddenRaw, panelGuid, hideAction](ICommand&, bool result) {
+        if (alive.expired() || !result) return;
+        Unregister(panelGuid, hiddenRaw);
+        if (hideAction) hideAction(hiddenRaw);
+        EventPanelHide.Invoke(hiddenRaw);
+    });
+    Track(hide);
+    hide->Execute();
+    if (m_signals) {
+        StartHidePanelSignal signal{panel, hide};
+        m_signals->Fire(signal);
+    }
+}
+
+void UIManager::UpdatePanelById(const std::string& panelGuid, PanelDataPtr data) {
+    UIPanel* panel = TryGetPanel(panelGuid);
+    if (!panel) return;
+    m_factory->CreateUpdate(*this, panel, std::move(data))->Execute();
+}
+
+void UIManager::ChangePanelById(const std::string& hideGuid, const std::string& showGuid, PanelDataPtr data,
+                                Engine::DI::Container* injectContainer, PanelAction changeAction,
+                                bool changeInstance) {
+    UIPanel* old = TryGetPanel(hideGuid);
+    if (!old) return;
+    auto change = m_factory->CreateChange(*this, old, showGuid, m_uiCamera.Get(), std::move(data),
+                                          injectContainer ? injectContainer : m_container, changeInstance);
+    std::weak_ptr<bool> alive = m_alive;
+    ChangePanelCommand* raw = change.get();
+    UIPanel* oldRaw = old;
+    change->Completed.Add([this, alive, raw, oldRaw, hideGuid, showGuid, changeAction](ICommand&, bool result) {
+        if (alive.expired()) return;
+        // The new panel is registered too, so it can be hidden and updated like any shown panel.
+        if (result && raw->Panel.Get()) Register(showGuid, raw->Panel.Get());
+        if (changeAction) changeAction(raw->Panel.Get());
+        Unregister(hideGuid, oldRaw);
+        EventPanelChange.Invoke(oldRaw);
+    });
+    Track(change);
+    change->Execute();
+}
+
+void UIManager::LoadPanel(const std::string& panelGuid, std::function<void(bool)> onLoadAction) {
+    auto load = m_factory->CreateLoad(*this, panelGuid);
+    load->Completed.Add([onLoadAction](ICommand&, bool result) {
+        if (onLoadAction) onLoadAction(result);
+    });
+    load->Execute();
+}
+
+PanelLayer* UIManager::FindLayer(int order) const {
+    auto it = m_layers.find(order);
+    return it == m_layers.end() ? nullptr : it->second.Get();
+}
+
+PanelLayer* UIManager::BuildLayer() {
+    Engine::GameObject* parent = m_layersRoot ? m_layersRoot.Get() : GetGameObject();
+    if (m_layerTemplate) {
+        if (Engine::GameObject* object = Engine::Instantiate(*m_layerTemplate, parent, m_container)) {
+            if (auto* layer = object->GetComponent<PanelLayer>()) return layer;
+            Engine::Log::Error("The layer template {} has no PanelLayer", m_layerTemplate->DisplayName());
+            if (auto* world = Engine::World::Current()) world->DestroyImmediate(object);
+        }
+    }
+    // Built in code: a full-screen canvas with a scaler.
+    Engine::GameObject* object = Engine::UI::CreateUIObject("Layer", parent);
+    object->GetComponent<Engine::UI::RectTransform>()->StretchToParent();
+    auto* canvas = object->AddComponent<Engine::UI::Canvas>();
+    auto* scaler = object->AddComponent<Engine::UI::CanvasScaler>();
+    scaler->referenceResolution = Engine::Vector2(1080.0f, 1920.0f);
+    scaler->matchWidthOrHeight = 0.5f;
+    auto* layer = object->AddComponent<PanelLayer>();
+    layer->m_canvas = canvas;
+    layer->m_canvasScaler = scaler;
+    return layer;
+}
+
+PanelLayer* UIManager::GetOrCreateLayer(int order) {
+    if (PanelLayer* existing = FindLayer(order)) return existing;
+    PanelLayer* layer = BuildLayer();
+    layer->SetLayer(order);
+    m_layers[order] = Engine::Ref<PanelLayer>(layer);
+    return layer;
+}
+
+void UIManager::TryDestroyLayer(PanelLayer* layer) {
+    if (!layer || layer->HasPanel()) return;
+    for (auto it = m_layers.begin(); it != m_layers.end(); ++it) {
+        if (it->second.Get() == layer) {
+            m_layers.erase(it);
+            break;
+        }
+    }
+    if (auto* world = Engine::World::Current()) world->Destroy(layer->GetGameObject());
+}
+
+void UIManager::DropPanelFromLayer(UIPanel* panel, int order) {
+    PanelLayer* layer = GetOrCreateLayer(order);
+    layer->RemovePanel(panel);
+    if (!layer->HasPanel()) TryDestroyLayer(layer);
+}
+
+void UIManager::Start() {
+    for (const auto& id : m_startPanels) ShowPanel(id, nullptr, nullptr, nullptr, false);
+}
+
+void UIManager::Update() {
+    // A snapshot: a tick may show or hide panels.
+    std::vector<Engine::Ref<UIPanel>> panels;
+    panels.reserve(m_panels.size());
+    for (const auto& [id, panel] : m_panels) panels.push_back(panel);
+    for (const auto& panel : panels)
+        if (UIPanel* p = panel.Get()) p->Tick();
+}
+
+void UIManager::UnloadAll() {
+    auto inProgress = m_commandsInProgress;
+    for (const auto& command : inProgress)
+        if (!command->IsCompleted()) command->Cancel();
+    while (!m_panels.empty()) {
+        std::set<std::string> ids;
+        for (const auto& [id, panel] : m_panels) ids.insert(id);
+        const std::string id = *ids.rbegin();
+        UIPanel* panel = TryGetPanel(id);
+        Unregister(id, panel);
+        if (panel) m_factory->CreateUnload(*this, panel)->StartNow();
+    }
+}
+
+void UIManager::OnDestroy() { UnloadAll(); }
+
+}  // namespace Movra::UI
