@@ -3,11 +3,23 @@
 #include <filesystem>
 #include <iostream>
 
+#include <cmath>
+
+#include "app/DemoScene.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "app/DemoScene.h"
+#include "engine/di/Container.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/AssetValidation.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiComponents.h"
+#include "framework/boot/AppContainerPreparation.h"
+#include "framework/boot/BootTrace.h"
+#include "framework/boot/CoreLoader.h"
+#include "framework/data/DataInstaller.h"
 
 namespace App {
 
@@ -40,6 +52,10 @@ Application::Application(AppOptions options) : m_options(std::move(options)) {
     m_world = std::make_unique<Engine::World>(*m_loop);
     if (m_renderer) BuildDemoScene();
 
+    m_settings = Engine::Platform::OpenSettingsStore(m_options.dataDir);
+    m_settings->AttachToFrameLoop(*m_loop);
+    StartBoot();
+
     if (!m_options.screenshotPath.empty()) {
         if (m_renderer) {
             m_renderer->ScheduleScreenshot(m_options.screenshotPath, m_options.screenshotAt);
@@ -51,9 +67,51 @@ Application::Application(AppOptions options) : m_options(std::move(options)) {
 }
 
 Application::~Application() {
+    Movra::Modules::Core::Loading::CoreLoader::OnBootCompleted().RemoveAllOf(this);
+    m_container.reset();
     m_renderer.reset();
+    m_scenes.reset();
     m_world.reset();
+    m_assets.reset();
+    if (m_settings) m_settings->DetachFromFrameLoop();
+    m_settings.reset();  // flushes what is still pending
     m_loop.reset();
+}
+
+void Application::StartBoot() {
+    namespace Loading = Movra::Modules::Core::Loading;
+    Engine::UI::RegisterUiComponents();
+    m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
+    m_scenes = std::make_unique<Engine::SceneManager>(*m_world, *m_assets);
+
+    Loading::CoreLoader::OnBootCompleted().Add(this, &Application::OnBootCompleted);
+    m_bootTrace = std::make_shared<Loading::BootTrace>();
+    m_container = std::make_unique<Engine::DI::Container>("Application");
+    Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
+    // Player data over the settings store; its loader is one of the boot's sub-loaders.
+    m_container->Installers().push_back(std::make_shared<Movra::Storage::DataInstaller>(m_settings));
+    m_container->Build(m_loop.get());
+
+    // Additive, so whatever the window shows until the game's scenes take
+    // over stays; the CoreLoader removes the boot scene when it is done.
+    Engine::SceneLoadOptions load;
+    load.container = m_container.get();
+    m_scenes->LoadSceneAsync(Loading::CoreLoader::BootSceneIndex, Engine::LoadSceneMode::Additive, std::move(load));
+}
+
+void Application::OnBootCompleted() {
+    m_bootCompleted = true;
+    Engine::Log::Info("Boot completed after {:.2f} s", Engine::Time::unscaledTime);
+}
+
+void Application::ReportBoot() {
+    if (!m_bootTrace) return;
+    nlohmann::json targets = nlohmann::json::array();
+    // Rounded to what the targets are (0.775, not 0.77499998...).
+    for (float t : m_bootTrace->loadingTargets) targets.push_back(std::round(static_cast<double>(t) * 1e4) / 1e4);
+    m_report["boot_phases"] = m_bootTrace->phases;
+    m_report["loading_targets"] = std::move(targets);
+    m_report["boot_completed"] = m_bootCompleted;
 }
 
 bool Application::ShouldStop() {
@@ -65,8 +123,10 @@ bool Application::ShouldStop() {
 
 int Application::Run() {
     if (m_options.frames != 0) m_loop->Run([this] { return ShouldStop(); });
+    if (m_settings) m_settings->OnApplicationQuit();
 
     if (m_options.report) {
+        ReportBoot();
         m_report["frames"] = m_framesRun;
         m_report["simulated_seconds"] = Engine::Time::unscaledTime;
         m_report["headless"] = m_options.headless;

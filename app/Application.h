@@ -9,7 +9,19 @@
 #include "engine/scene/World.h"
 
 namespace Engine {
+class Assets;
 class Renderer;
+class SceneManager;
+namespace DI {
+class Container;
+}
+namespace Platform {
+class SettingsStore;
+}
+}  // namespace Engine
+
+namespace Movra::Modules::Core::Loading {
+struct BootTrace;
 }
 
 namespace App {
@@ -17,6 +29,12 @@ namespace App {
 // The running program: the frame loop, the world of scenes and every
 // subsystem the game needs, put together from the command line. Windowed and
 // headless runs share all of it but the clock and the window.
+//
+// Start-up: the settings store of the data folder opens (flushed after a
+// quiet second, on SIGTERM/SIGINT and at exit), the application container is
+// prepared and built (framework core, boot services, configuration
+// installers, player data), then the boot scene (build index 0) loads and its
+// CoreLoader runs the boot sequence up to the game scene (build index 1).
 class Application {
 public:
     explicit Application(AppOptions options);
@@ -29,13 +47,25 @@ public:
     // The JSON summary printed by --report; subsystems add their fields.
     nlohmann::json& Report() { return m_report; }
 
+    // The application-wide container (null only if construction failed).
+    Engine::DI::Container* AppContainer() { return m_container.get(); }
+
 private:
     bool ShouldStop();
+    void StartBoot();
+    void ReportBoot();
+    void OnBootCompleted();
 
     AppOptions m_options;
     std::unique_ptr<Engine::FrameLoop> m_loop;
     std::unique_ptr<Engine::World> m_world;
     std::unique_ptr<Engine::Renderer> m_renderer;  // null when headless
+    std::shared_ptr<Engine::Platform::SettingsStore> m_settings;
+    std::unique_ptr<Engine::Assets> m_assets;
+    std::unique_ptr<Engine::SceneManager> m_scenes;
+    std::shared_ptr<Movra::Modules::Core::Loading::BootTrace> m_bootTrace;
+    std::unique_ptr<Engine::DI::Container> m_container;
+    bool m_bootCompleted = false;
     bool m_screenshotMissed = false;
     nlohmann::json m_report = nlohmann::json::object();
     long m_framesRun = 0;

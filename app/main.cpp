@@ -4,10 +4,10 @@
 
 #include "app/AppOptions.h"
 #include "app/Application.h"
-#include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/AssetValidation.h"
+#include "engine/ui/UiComponents.h"
 
 namespace {
 
@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     App::AppOptions options;
     if (auto exitCode = App::ParseCommandLine(argc, argv, options)) return *exitCode;
     Engine::Log::SetLevel(options.logLevel);
+    // Templates name the UI types (the boot scene's loading screen does).
+    Engine::UI::RegisterUiComponents();
     if (options.validateAssets) return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
 
     if (!options.headless && !HasDisplay()) {
@@ -30,14 +32,9 @@ int main(int argc, char** argv) {
         options.headless = true;
     }
 
-    const std::string dataDir = options.dataDir;
-    App::Application app(std::move(options));
-    // The settings store of the data folder (created by the application):
-    // flushed after a quiet second, on SIGTERM/SIGINT and at exit.
+    // SIGTERM/SIGINT only raise a flag; the application's settings store
+    // flushes and ends the loop when it sees it.
     Engine::Platform::InstallTerminationHandlers();
-    auto settings = Engine::Platform::OpenSettingsStore(dataDir);
-    if (auto* loop = Engine::FrameLoop::Current()) settings->AttachToFrameLoop(*loop);
-    int exitCode = app.Run();
-    settings->OnApplicationQuit();
-    return exitCode;
+    App::Application app(std::move(options));
+    return app.Run();
 }

@@ -100,7 +100,10 @@ struct BootFixture : ::testing::Test {
     Engine::GameObject* gameName = nullptr;
     Engine::GameObject* camera = nullptr;
 
-    ~BootFixture() override { Loading::CoreLoader::OnBootCompleted().RemoveAllOf(this); }
+    std::vector<Engine::EventHandle> bootCompletedHandlers;
+    ~BootFixture() override {
+        for (auto handle : bootCompletedHandlers) Loading::CoreLoader::OnBootCompleted().Remove(handle);
+    }
 
     void Write(const std::string& relative, const std::string& text) {
         auto path = dir.Path() / relative;

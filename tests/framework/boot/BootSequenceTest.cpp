@@ -170,7 +170,7 @@ TEST_F(BootFixture, TwoTargetsInOneFrameJumpToTheFirstAndEaseTowardTheSecond) {
 TEST_F(BootFixture, WithoutWaitersOrSubLoadersTheBootRunsToTheGameScene) {
     OpenBuild();
     int completed = 0;
-    CoreLoader::OnBootCompleted().Add([&] { ++completed; });
+    bootCompletedHandlers.push_back(CoreLoader::OnBootCompleted().Add([&] { ++completed; }));
     MakeLoader(false, NoWaiters(), NoSubLoaders());
     Engine::GameObject* root = loader->GetGameObject();
 
