@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -31,6 +32,8 @@ bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0
 // xvfb-run -a -s "-screen 0 1080x1920x24" ragflip <args...>
 XvfbRun UnderXvfbOnce(const std::vector<std::string>& args, const TestSupport::TempDir& dir, int attempt) {
     const std::string errPath = dir / "stderr.txt";
+    const std::string rcPath = dir / "exit-code.txt";
+    std::filesystem::remove(rcPath);
     // Tests run side by side: start the search for a free display number at
     // one of our own, so two runs rarely race for the same server.
     const std::string serverNum = std::to_string(200 + (::getpid() * 7 + attempt * 131) % 3000);
@@ -40,7 +43,11 @@ XvfbRun UnderXvfbOnce(const std::vector<std::string>& args, const TestSupport::T
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::unsetenv("DISPLAY");
         if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) ::_exit(127);
-        std::vector<std::string> all = {"xvfb-run",           "-a", "-n", serverNum, "-s", "-screen 0 1080x1920x24",
+        // The program's own exit code goes to a file: xvfb-run answers 5 of its
+        // own when tidying its temporary folder races with the server's exit.
+        ::setenv("RAGFLIP_RC_FILE", rcPath.c_str(), 1);
+        std::vector<std::string> all = {"xvfb-run", "-a", "-n", serverNum, "-s", "-screen 0 1080x1920x24",
+                                        "/bin/sh", "-c", "\"$0\" \"$@\"; echo $? > \"$RAGFLIP_RC_FILE\"",
                                         RAGFLIP_BINARY_FOR_RENDER};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -52,7 +59,8 @@ XvfbRun UnderXvfbOnce(const std::vector<std::string>& args, const TestSupport::T
     int status = 0;
     ::waitpid(pid, &status, 0);
     XvfbRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream rc(rcPath);
+    if (!(rc >> run.exitCode)) run.exitCode = 1000 + (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     std::ifstream in(errPath);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -145,7 +153,7 @@ TEST(Screenshot, AScreenshotThatCannotBeWrittenFailsTheRun) {
     TestSupport::TempDir dir;
     const std::string shot = dir / "missing-folder/shot.png";
     const XvfbRun run = UnderXvfb({"--screenshot", shot, "--at", "0", "--data-dir", dir / "data"}, dir);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("Renderer: cannot write the screenshot '" + shot + "'"), std::string::npos) << run.err;
 }
 
