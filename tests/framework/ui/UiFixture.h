@@ -96,6 +96,8 @@ private:
         int GetPanelOrder() const override { return spec.order; }
         Movra::UI::UIPanel* Instantiate(Engine::GameObject* parent, Engine::DI::Container& container,
                                         std::string&) override {
+            // Like a template: fields set and injection done before any Awake.
+            Engine::World::ConstructionScope scope(*Engine::World::Current());
             Engine::GameObject* root = Engine::UI::CreateUIObject("Panel", parent);
             Movra::UI::UIPanel* panel = spec.build(root);
             panel->m_layerOrder = spec.order;
