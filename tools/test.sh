@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh"
 build="$root/build/test"
 bash "$root/tools/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DRAGFLIP_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DRAGFLIP_BENCH=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DRAGFLIP_BENCH=ON
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=dummy
