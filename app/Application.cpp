@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/AssetValidation.h"
@@ -50,6 +52,9 @@ Application::Application(AppOptions options) : m_options(std::move(options)) {
         }
     }
     m_world = std::make_unique<Engine::World>(*m_loop);
+    m_physics = std::make_unique<Engine::PhysicsWorld>(*m_world);
+    // Touches reach the game the same way windowed (SDL) and headless (scripted).
+    Engine::Input::Install(*m_loop);
     if (m_renderer) BuildDemoScene();
 
     m_settings = Engine::Platform::OpenSettingsStore(m_options.dataDir);
@@ -71,6 +76,7 @@ Application::~Application() {
     m_container.reset();
     m_renderer.reset();
     m_scenes.reset();
+    m_physics.reset();  // detaches the bodies of objects that outlive it
     m_world.reset();
     m_assets.reset();
     if (m_settings) m_settings->DetachFromFrameLoop();
@@ -128,7 +134,8 @@ int Application::Run() {
     if (m_options.report) {
         ReportBoot();
         m_report["frames"] = m_framesRun;
-        m_report["simulated_seconds"] = Engine::Time::unscaledTime;
+        // Rounded to the microsecond: 180 frames read 3, not 2.9999999999999942.
+        m_report["simulated_seconds"] = std::round(Engine::Time::unscaledTime * 1e6) / 1e6;
         m_report["headless"] = m_options.headless;
         std::cout << m_report.dump() << std::endl;
     }

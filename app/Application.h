@@ -10,6 +10,7 @@
 
 namespace Engine {
 class Assets;
+class PhysicsWorld;
 class Renderer;
 class SceneManager;
 namespace DI {
@@ -59,6 +60,7 @@ private:
     AppOptions m_options;
     std::unique_ptr<Engine::FrameLoop> m_loop;
     std::unique_ptr<Engine::World> m_world;
+    std::unique_ptr<Engine::PhysicsWorld> m_physics;
     std::unique_ptr<Engine::Renderer> m_renderer;  // null when headless
     std::shared_ptr<Engine::Platform::SettingsStore> m_settings;
     std::unique_ptr<Engine::Assets> m_assets;
