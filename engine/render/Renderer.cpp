@@ -17,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -247,6 +248,7 @@ struct ParticleVertex {
 
 constexpr int kShadowSize = 1024;
 
+
 const char* GlErrorName(GLenum e) {
     switch (e) {
         case GL_INVALID_ENUM: return "invalid enum";
@@ -460,6 +462,7 @@ struct Renderer::Impl {
         glClear(GL_DEPTH_BUFFER_BIT);
         glUseProgram(depthProgram);
         glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        const Frustum frustum(lightViewProj);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
         glDisable(GL_CULL_FACE);
@@ -469,9 +472,10 @@ struct Renderer::Impl {
             if (m && m->transparent) continue;
             Mesh* mesh = r->GetMesh();
             if (!mesh) continue;
+            const Matrix4x4 model = r->GetTransform()->LocalToWorldMatrix();
+            if (!frustum.Sees(mesh->GetBounds(), model)) continue;
             const Gl::MeshBuffers* buffers = Gl::Upload(*mesh);
             if (!buffers || buffers->count == 0) continue;
-            const Matrix4x4 model = r->GetTransform()->LocalToWorldMatrix();
             glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(model));
             glBindVertexArray(buffers->vao);
             glDrawElements(GL_TRIANGLES, buffers->count, GL_UNSIGNED_INT, nullptr);
@@ -602,6 +606,7 @@ struct Renderer::Impl {
 
         // Collect what this camera sees.
         const Vector3 eye = camera.GetTransform()->Position();
+        const Frustum frustum(viewProj);
         opaque.clear();
         transparent.clear();
         for (MeshRenderer* r : Registry<MeshRenderer>::All()) {
@@ -610,6 +615,7 @@ struct Renderer::Impl {
             Material* material = r->GetMaterial().get();
             if (!mesh || !material) continue;
             DrawEntry e{r, mesh, material, r->GetTransform()->LocalToWorldMatrix(), 0.0f};
+            if (!frustum.Sees(mesh->GetBounds(), e.model)) continue;
             e.distance = glm::length(Vector3(e.model[3]) - eye);
             const bool blended = material->transparent || material->color.a < 0.999f ||
                                  material->GetFloat("_Transparency", 1.0f) < 0.999f;
