@@ -8,7 +8,7 @@ packages=(
   clang libfuzzer-14-dev libclang-rt-14-dev
   libbullet-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libepoxy-dev
-  fonts-dejavu-core libgl1-mesa-dri xvfb xauth
+  fonts-dejavu-core fontconfig libgl1-mesa-dri xvfb xauth
   libsqlite3-dev sqlite3
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev openssl
   nlohmann-json3-dev libspdlog-dev libfmt-dev libglm-dev libcli11-dev
