@@ -13,13 +13,24 @@ namespace Engine {
 ParticleSystem::ParticleSystem() { Registry<ParticleSystem>::Add(this); }
 ParticleSystem::~ParticleSystem() { Registry<ParticleSystem>::Remove(this); }
 
+namespace {
+// Walks the hierarchy in place: replaying a pooled effect must not allocate.
+template <typename Fn>
+void VisitSystems(const GameObject& go, Fn& fn) {
+    for (const auto& component : go.Components())
+        if (auto* system = dynamic_cast<ParticleSystem*>(component.get()); system && !system->IsDestroyRequested())
+            fn(*system);
+    for (const auto& child : go.Children()) VisitSystems(*child, fn);
+}
+}  // namespace
+
 template <typename Fn>
 void ParticleSystem::ForTree(bool withChildren, Fn&& fn) {
     if (!withChildren || !GetGameObject()) {
         fn(*this);
         return;
     }
-    for (ParticleSystem* system : GetGameObject()->GetComponentsInChildren<ParticleSystem>(true)) fn(*system);
+    VisitSystems(*GetGameObject(), fn);
 }
 
 void ParticleSystem::Start() {
