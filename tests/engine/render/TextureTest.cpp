@@ -15,7 +15,7 @@ TEST(Texture2D, MissingAndBrokenFilesGiveNullAndOneError) {
         std::ofstream broken(dir / "broken.png", std::ios::binary);
         broken << "not a picture";
     }
-    for (const std::string path : {dir / "absent.png", dir / "broken.png"}) {
+    for (const std::string& path : {dir / "absent.png", dir / "broken.png"}) {
         Engine::LogCapture capture;
         EXPECT_EQ(Engine::Texture2D::Load(path), nullptr) << path;
         ASSERT_EQ(capture.Count(Engine::LogLevel::Error), 1u) << path;
