@@ -146,6 +146,22 @@ TEST(Screenshot, TheDemoSceneAndItsTitleArePlainlyVisible) {
     const int area = (x1 - x0) * (y1 - y0);
     EXPECT_GT(glyph, area / 20) << "too few title pixels: the text is not drawn";
     EXPECT_LT(glyph, area / 2) << "the band is flooded: not a text";
+
+    // The panel's image shows the 1024 x 1024 preview target: the orange
+    // figure its own camera sees far away from the main camera's view.
+    auto count = [&](int bx0, int by0, int bx1, int by1, auto&& test) {
+        int n = 0;
+        for (int y = by0; y < by1; ++y)
+            for (int x = bx0; x < bx1; ++x) n += test(png.At(x, y)) ? 1 : 0;
+        return n;
+    };
+    const int orange = count(65, 140, 255, 330, [](const uint8_t* p) { return p[0] > 190 && p[1] > 70 && p[1] < 170 && p[2] < 90; });
+    EXPECT_GT(orange, 1500) << "the preview image does not show the figure";
+    // The button: green, with its white label.
+    const int green = count(295, 255, 475, 315, [](const uint8_t* p) { return p[1] > 140 && p[0] < 100 && p[2] < 120; });
+    const int white = count(295, 255, 475, 315, [](const uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; });
+    EXPECT_GT(green, 180 * 60 / 2);
+    EXPECT_GT(white, 150) << "the button's label is missing";
 }
 
 TEST(Screenshot, AScreenshotThatCannotBeWrittenFailsTheRun) {
