@@ -22,6 +22,10 @@
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/data/DataInstaller.h"
+#include "framework/ui/MessageBoards.h"
+#include "framework/ui/UIInstaller.h"
+#include "framework/ui/UIManager.h"
+#include "game/ui/UIPanels.h"
 
 namespace App {
 
@@ -96,6 +100,9 @@ void Application::StartBoot() {
     Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
     // Player data over the settings store; its loader is one of the boot's sub-loaders.
     m_container->Installers().push_back(std::make_shared<Movra::Storage::DataInstaller>(m_settings));
+    // The panel manager reads the game's panel registry when it is created.
+    Game::UI::UIPanels::Register();
+    m_container->Installers().push_back(std::make_shared<Movra::UI::UIInstaller>(m_assets.get()));
     m_container->Build(m_loop.get());
 
     // Additive, so whatever the window shows until the game's scenes take
@@ -108,6 +115,32 @@ void Application::StartBoot() {
 void Application::OnBootCompleted() {
     m_bootCompleted = true;
     Engine::Log::Info("Boot completed after {:.2f} s", Engine::Time::unscaledTime);
+    ShowWelcomePopup();
+}
+
+void Application::ShowWelcomePopup() {
+    namespace MB = Movra::Modules::Core::UI::MessageBoards;
+    auto manager = m_container ? m_container->TryResolve<Movra::UI::UIManager>() : nullptr;
+    if (!manager) {
+        Engine::Log::Error("No panel manager: the welcome pop-up is not shown");
+        return;
+    }
+    m_report["panel_events"] = nlohmann::json::array();
+    // The manager goes with the world, before the application.
+    manager->EventPanelShow.Add([this](Movra::UI::UIPanel* panel) {
+        m_report["panel_events"].push_back("shown " + panel->TypeName());
+    });
+    manager->EventPanelHide.Add([this](Movra::UI::UIPanel* panel) {
+        m_report["panel_events"].push_back("hidden " + panel->TypeName());
+        Engine::Log::Info("Panel {} hidden after {:.2f} s", panel->TypeName(), Engine::Time::unscaledTime);
+    });
+    auto data = std::make_shared<MB::ConfirmPopupPanelData>(
+        "Welcome to Ragflip!", MB::UiMessageBoardButton(MB::UiMessageBoardButtonType::Ok, [] {
+            Engine::Log::Info("Welcome pop-up confirmed after {:.2f} s", Engine::Time::unscaledTime);
+        }));
+    manager->ShowPanel<MB::ConfirmPopupPanel>(std::move(data), nullptr, [](Movra::UI::UIPanel*) {
+        Engine::Log::Info("Welcome pop-up shown after {:.2f} s", Engine::Time::unscaledTime);
+    });
 }
 
 void Application::ReportBoot() {

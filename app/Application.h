@@ -56,6 +56,8 @@ private:
     void StartBoot();
     void ReportBoot();
     void OnBootCompleted();
+    // The demo of the panel manager: a confirmation pop-up after boot.
+    void ShowWelcomePopup();
 
     AppOptions m_options;
     std::unique_ptr<Engine::FrameLoop> m_loop;

@@ -8,6 +8,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/AssetValidation.h"
 #include "engine/ui/UiComponents.h"
+#include "framework/ui/UiRegistrations.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ int main(int argc, char** argv) {
     App::AppOptions options;
     if (auto exitCode = App::ParseCommandLine(argc, argv, options)) return *exitCode;
     Engine::Log::SetLevel(options.logLevel);
-    // Templates name the UI types (the boot scene's loading screen does).
+    // Templates name the UI types (the boot scene's loading screen does) and
+    // the panel types (the panel templates under assets/ui do).
     Engine::UI::RegisterUiComponents();
+    Movra::UI::RegisterUiFramework();
     if (options.validateAssets) return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
 
     if (!options.headless && !HasDisplay()) {

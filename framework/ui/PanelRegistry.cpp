@@ -52,9 +52,9 @@ std::unordered_map<std::string, std::string> BuildPanelRegistry() {
 namespace Meta::UI {
 // The framework's own panels (ids of assets/catalogue.json).
 const Movra::UI::PanelGuidMap UIPanels::Panels = {
-    {"Meta.UI.MessageBoards.LoadingPanel", "5b0e8f3a9c2d4e71a6b8c0d2e4f61a3b"},
-    {"Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel", "8c1d2e3f4a5b6c7d8e9f0a1b2c3d4e5f"},
-    {"Movra.Modules.Core.UI.MessageBoards.DialoguePopupPanel", "9d2e3f4a5b6c7d8e9f0a1b2c3d4e5f60"},
-    {"Movra.Modules.Core.UI.MessageBoards.NotificationPopupPanel", "ae3f4a5b6c7d8e9f0a1b2c3d4e5f6071"},
+    {"Meta.UI.MessageBoards.LoadingPanel", "ff2bb62757073c44e4a0f644820a2dd1"},
+    {"Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel", "4949a4f2d867d0eb2dcf975d85488cc7"},
+    {"Movra.Modules.Core.UI.MessageBoards.DialoguePopupPanel", "d2e5c009703bf5ac27d6df969af659e1"},
+    {"Movra.Modules.Core.UI.MessageBoards.NotificationPopupPanel", "efd548e07f240b06d76844830c6fcbb9"},
 };
 }  // namespace Meta::UI

@@ -1,0 +1,36 @@
+#include "game/ui/UIPanels.h"
+
+namespace Game::UI {
+
+namespace {
+constexpr const char* kLoading = "ff2bb62757073c44e4a0f644820a2dd1";
+constexpr const char* kConfirm = "4949a4f2d867d0eb2dcf975d85488cc7";
+constexpr const char* kDialogue = "d2e5c009703bf5ac27d6df969af659e1";
+constexpr const char* kNotification = "efd548e07f240b06d76844830c6fcbb9";
+constexpr const char* kPlaceholder = UIPanels::kPlaceholderPanel;
+}  // namespace
+
+const Movra::UI::PanelGuidMap UIPanels::Panels = {
+    {"Game.UI.Panels.Menu.CustomMenuPanel", kPlaceholder},
+    {"Game.UI.Panels.Game.GamePanel", kPlaceholder},
+    {"Game.UI.Panels.Defeat.DefeatPanel", kPlaceholder},
+    {"Game.UI.Panels.WIn.WinPanel", kPlaceholder},
+    {"Game.UI.Panels.Reward.RewardPanel", kPlaceholder},
+    {"Game.UI.Panels.Fold.FoldPanel", kPlaceholder},
+    {"Game.UI.Panels.Settings.CustomSettingsPanel", kPlaceholder},
+    {"Game.UI.Panels.Shop.ShopPanel", kPlaceholder},
+    {"Game.Tutorial.UI.TutorialPanel", kPlaceholder},
+    {"UI.Panels.CustomCoinsPanel", kPlaceholder},
+    {"UI.Panels.CustomGameCoinsPanel", kPlaceholder},
+    {"Movra.ResultScreen.UI.Panels.ResultPanel", kPlaceholder},
+    {"Movra.ResultScreen.UI.Panels.RestartPanel", kPlaceholder},
+    {"Movra.ResultScreen.UI.Panels.LosePanel", kPlaceholder},
+    {"Meta.UI.MessageBoards.LoadingPanel", kLoading},
+    {"Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel", kConfirm},
+    {"Movra.Modules.Core.UI.MessageBoards.DialoguePopupPanel", kDialogue},
+    {"Movra.Modules.Core.UI.MessageBoards.NotificationPopupPanel", kNotification},
+};
+
+void UIPanels::Register() { Movra::UI::UIPanelsGuidProviders::Register("Game.UI.UIPanels", &Panels); }
+
+}  // namespace Game::UI
