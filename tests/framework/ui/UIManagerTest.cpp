@@ -200,6 +200,71 @@ TEST_F(UIManagerTest, StartHideSignalCarriesThePanelAndItsCommand) {
     container.Signals().Unsubscribe<Movra::UI::StartHidePanelSignal>(handle);
 }
 
+// UpdatePanel<T> finds the panel by T's registry id.
+struct TypedUpdateTest : UIManagerTest {
+    static inline const Movra::UI::PanelGuidMap panels = {{"UiTest.TestPanel", "p"}};
+    TypedUpdateTest() {
+        Movra::UI::UIPanelsGuidProviders::Register("TypedUpdateTest", &panels);
+        manager->Setup(container, assets);  // rebuilds the registry
+        AddPanel("p");
+    }
+    ~TypedUpdateTest() override { Movra::UI::UIPanelsGuidProviders::Unregister("TypedUpdateTest"); }
+};
+
+TEST_F(TypedUpdateTest, UpdatePanelReachesTheRegisteredPanelOnTheNextFrame) {
+    ASSERT_EQ(manager->GetGuidByPanelType<TestPanel>(), "p");
+    auto show = manager->ShowPanel<TestPanel>(std::make_shared<Note>("first"));
+    ASSERT_GT(FramesUntil([&] { return show->IsCompleted(); }), 0);
+    auto* panel = dynamic_cast<TestPanel*>(Registered("p"));
+    ASSERT_NE(panel, nullptr);
+    manager->UpdatePanel<TestPanel>(std::make_shared<Note>("second"));
+    EXPECT_EQ(std::static_pointer_cast<Note>(panel->BaseData)->text, "first");  // not before the next frame
+    Frames(1);
+    EXPECT_EQ(std::static_pointer_cast<Note>(panel->BaseData)->text, "second");
+    EXPECT_EQ(panel->calls, (std::vector<std::string>{"Initialize", "UpdatePanel"}));
+    EXPECT_EQ(Registered("p"), panel);
+    EXPECT_EQ(events, (std::vector<std::string>{"show"}));  // an update raises no show
+}
+
+TEST_F(TypedUpdateTest, UpdatePanelWithoutARegisteredPanelDoesNothing) {
+    manager->UpdatePanel<TestPanel>(std::make_shared<Note>("lost"));  // never shown
+    auto show = manager->ShowPanel<TestPanel>(std::make_shared<Note>("first"));
+    manager->UpdatePanel<TestPanel>(std::make_shared<Note>("early"));  // still loading: not registered
+    ASSERT_GT(FramesUntil([&] { return show->IsCompleted(); }), 0);
+    Frames(2);
+    auto* panel = dynamic_cast<TestPanel*>(Registered("p"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(std::static_pointer_cast<Note>(panel->BaseData)->text, "first");
+    EXPECT_EQ(panel->calls, (std::vector<std::string>{"Initialize"}));
+    EXPECT_EQ(assets->loads["p"], 1);
+}
+
+TEST_F(UIManagerTest, LoadPanelReportsTheLoadOnALaterFrameWithoutShowingAnything) {
+    AddPanel("good");
+    UiTest::FakePanelAssets::Spec failing;
+    failing.fail = true;
+    assets->Add("bad", failing);
+    struct Case {
+        const char* id;
+        int expected;
+        size_t errors;
+    };
+    for (const Case& c : {Case{"good", 1, 0}, Case{"bad", 0, 1}, Case{"unknown", 0, 1}}) {
+        Engine::LogCapture log;
+        int result = -1;
+        manager->LoadPanel(c.id, [&](bool ok) { result = ok ? 1 : 0; });
+        EXPECT_EQ(result, -1) << c.id << ": answered within the call";
+        FramesUntil([&] { return result >= 0; }, 10);
+        EXPECT_EQ(result, c.expected) << c.id;
+        EXPECT_EQ(log.Count(Engine::LogLevel::Error), c.errors) << c.id;
+        EXPECT_EQ(Registered(c.id), nullptr) << c.id;
+    }
+    EXPECT_EQ(TestPanel::alive, 0);
+    EXPECT_EQ(manager->LayerCount(), 0u);
+    EXPECT_EQ(manager->CommandsInProgress(), 0u);
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(UIManagerTest, RegistryTakesTheFirstProviderThatNamesAClassAndFallsBackToTheDefault) {
     EXPECT_EQ(Movra::UI::BuildPanelRegistry().at("Meta.UI.MessageBoards.LoadingPanel"),
               Meta::UI::UIPanels::Panels.front().second);
