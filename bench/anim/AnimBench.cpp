@@ -8,32 +8,18 @@
 
 #include "engine/core/Log.h"
 #include "tests/engine/anim/AnimatedCrowd.h"
+#include "tests/support/CountingAllocator.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 // One whole headless frame (the loop and the World included) with N animators.
 static void BM_FrameWithAnimators(benchmark::State& state) {
     Engine::Log::SetLevel(Engine::LogLevel::Off);
     AnimTest::AnimatedCrowd crowd(static_cast<int>(state.range(0)));
     for (int i = 0; i < 200; ++i) crowd.Frame();
-    const long before = g_allocations.load();
+    const long before = TestSupport::HeapAllocations();
     for (auto _ : state) crowd.Frame();
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(TestSupport::HeapAllocations() - before) / static_cast<double>(state.iterations());
     state.counters["machines"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_FrameWithAnimators)->Arg(50)->Unit(benchmark::kMicrosecond);

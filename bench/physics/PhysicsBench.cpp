@@ -25,9 +25,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace {
-std::atomic<long> g_allocations{0};
 std::atomic<long> g_bulletAllocations{0};
 
 void* CountingBulletAlloc(size_t size) {
@@ -43,17 +43,6 @@ const bool g_hooked = [] {
 }();
 }  // namespace
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -183,11 +172,11 @@ void BM_HeroPhysicsStep(benchmark::State& state) {
     Log::SetLevel(LogLevel::Off);
     Hero hero(state.range(0) != 0);
     for (int i = 0; i < 500; ++i) hero.Step();  // 10 s of warm-up: contacts, pools, sleeping
-    const long before = g_allocations.load();
+    const long before = TestSupport::HeapAllocations();
     const long bulletBefore = g_bulletAllocations.load();
     for (auto _ : state) hero.Step();
     const double steps = static_cast<double>(state.iterations());
-    state.counters["allocs_per_step"] = static_cast<double>(g_allocations.load() - before) / steps;
+    state.counters["allocs_per_step"] = static_cast<double>(TestSupport::HeapAllocations() - before) / steps;
     state.counters["bullet_allocs_per_step"] = static_cast<double>(g_bulletAllocations.load() - bulletBefore) / steps;
     state.counters["bodies"] = static_cast<double>(hero.bodies.size());
     state.counters["joints"] = static_cast<double>(hero.joints.size());

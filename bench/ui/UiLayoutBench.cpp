@@ -16,23 +16,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/support/CountingAllocator.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// The replacement pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -84,11 +69,11 @@ struct Screen200 {
 void BM_UiLayoutPass200(benchmark::State& state) {
     Screen200 ui;
     UI::Canvas::ForceUpdateCanvases();  // warm-up: storage grows once
-    const long before = g_allocations.load();
+    const long before = TestSupport::HeapAllocations();
     for (auto _ : state) UI::Canvas::ForceUpdateCanvases();
     state.counters["elements"] = ui.elements;
     state.counters["allocs/iter"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(TestSupport::HeapAllocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UiLayoutPass200);
 
@@ -96,14 +81,14 @@ void BM_UiDrawList200(benchmark::State& state) {
     Screen200 ui;
     UI::DrawList list;
     UI::BuildDrawList(list);
-    const long before = g_allocations.load();
+    const long before = TestSupport::HeapAllocations();
     for (auto _ : state) {
         UI::BuildDrawList(list);
         benchmark::DoNotOptimize(list.items.data());
     }
     state.counters["items"] = static_cast<double>(list.items.size());
     state.counters["allocs/iter"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(TestSupport::HeapAllocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UiDrawList200);
 
@@ -111,14 +96,14 @@ void BM_UiRaycast200(benchmark::State& state) {
     Screen200 ui;
     std::vector<UI::RaycastResult> hits;
     UI::RaycastAll({540, 2350}, hits);
-    const long before = g_allocations.load();
+    const long before = TestSupport::HeapAllocations();
     for (auto _ : state) {
         UI::RaycastAll({540, 2350}, hits);
         benchmark::DoNotOptimize(hits.data());
     }
     state.counters["hits"] = static_cast<double>(hits.size());
     state.counters["allocs/iter"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(TestSupport::HeapAllocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UiRaycast200);
 

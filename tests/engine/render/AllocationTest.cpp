@@ -11,29 +11,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/VirtualCamera.h"
+#include "tests/support/CountingAllocator.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// The replacement pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -78,19 +57,19 @@ TEST_F(SteadyState, ParticlesCameraBlendsAndADeformingMeshAllocateNothing) {
     };
     for (int i = 0; i < 120; ++i) frame(i);  // vectors reach their size
 
-    const long before = g_allocations.load();
+    const long before = TestSupport::HeapAllocations();
     for (int i = 120; i < 360; ++i) frame(i);
-    EXPECT_EQ(g_allocations.load() - before, 0) << "heap allocations in 240 steady-state frames";
+    EXPECT_EQ(TestSupport::HeapAllocations() - before, 0) << "heap allocations in 240 steady-state frames";
     EXPECT_GT(fx->ParticleCount(), 100) << "the frames did the work";
     EXPECT_GT(child->ParticleCount(), 10);
     EXPECT_NE(brain->ActiveVirtualCamera(), nullptr);
 }
 
 TEST(SteadyStateAllocation, TheCounterSeesAllocations) {
-    const long before = g_allocations.load();
+    const long before = TestSupport::HeapAllocations();
     auto* p = new int(3);
     delete p;
-    EXPECT_EQ(g_allocations.load() - before, 1);
+    EXPECT_EQ(TestSupport::HeapAllocations() - before, 1);
 }
 
 }  // namespace
