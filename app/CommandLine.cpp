@@ -30,8 +30,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
             }
         },
         "NUMBER >= 0");
-    auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(nonNegative);
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds")->check(nonNegative);
+    // Given twice (a script's default, then the caller's), the last one counts.
+    auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")
+                          ->check(nonNegative)
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds")
+                           ->check(nonNegative)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.add_option("--data-dir", options.dataDir, "Folder of the settings store");
     cli.add_option("--log-level", logLevel, "trace, debug, info, warning, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "warn", "error", "off"}));

@@ -17,9 +17,11 @@ TEST(CommandLine, HeadlessReportCountsFramesAndSimulatedSeconds) {
     EXPECT_NEAR(report["simulated_seconds"].get<double>(), 10.0, 1e-6);
 }
 
-TEST(CommandLine, SecondsStopTheHeadlessRun) {
+TEST(CommandLine, SecondsStopTheHeadlessRunAndTheLastOneGivenCounts) {
     TestSupport::TempDir data;
-    auto run = RunRagflip({"--headless", "--seconds", "2.5", "--report", "--data-dir", data.Path().string()});
+    // tools/play.sh passes its default first; the caller's own value wins.
+    auto run = RunRagflip({"--headless", "--seconds", "60", "--seconds", "2.5", "--report", "--data-dir",
+                           data.Path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["frames"], 150);
