@@ -269,25 +269,25 @@ private:
         return active;
     }
 
-    void BuildComponent(const json& spec, GameObject* object, IdScope& scope, const std::string& path) {
+    void BuildComponent(const json& componentJson, GameObject* object, IdScope& scope, const std::string& path) {
         auto error = [&](const std::string& what) {
             errors.push_back(fmt::format("{}: object '{}': {}", scope.file, path, what));
         };
-        if (!spec.is_object()) {
-            error("a component is an object, got " + JsonKind(spec));
+        if (!componentJson.is_object()) {
+            error("a component is an object, got " + JsonKind(componentJson));
             return;
         }
-        if (!spec.contains("type") || !spec["type"].is_string()) {
+        if (!componentJson.contains("type") || !componentJson["type"].is_string()) {
             error("a component needs a \"type\" string");
             return;
         }
-        std::string type = spec["type"].get<std::string>();
+        std::string type = componentJson["type"].get<std::string>();
         std::string where = fmt::format("object '{}', component '{}'", path, type);
         auto componentError = [&](const std::string& what) {
             errors.push_back(fmt::format("{}: {}: {}", scope.file, where, what));
         };
         std::string unknown;
-        if (!HasOnly(spec, {"type", "id", "enabled", "fields", "comment"}, unknown))
+        if (!HasOnly(componentJson, {"type", "id", "enabled", "fields", "comment"}, unknown))
             componentError(fmt::format("unknown key '{}'", unknown));
         if (type == "Transform") {
             componentError("the Transform is set by the object's position, rotation and scale");
@@ -309,19 +309,19 @@ private:
             componentError("cannot be created");
             return;
         }
-        if (spec.contains("enabled")) {
-            if (spec["enabled"].is_boolean()) component->SetEnabled(spec["enabled"].get<bool>());
+        if (componentJson.contains("enabled")) {
+            if (componentJson["enabled"].is_boolean()) component->SetEnabled(componentJson["enabled"].get<bool>());
             else componentError("\"enabled\" must be a boolean");
         }
         const json* fields = nullptr;
-        if (spec.contains("fields")) {
-            if (spec["fields"].is_object()) fields = &spec["fields"];
+        if (componentJson.contains("fields")) {
+            if (componentJson["fields"].is_object()) fields = &componentJson["fields"];
             else componentError("\"fields\" must be an object");
         }
         Component* raw = object->AddComponent(std::move(component));
         created.push_back(raw);
-        if (spec.contains("id")) {
-            const json& id = spec["id"];
+        if (componentJson.contains("id")) {
+            const json& id = componentJson["id"];
             if (!id.is_string() || id.get<std::string>().empty()) componentError("\"id\" must be a non-empty string");
             else if (!scope.components.emplace(id.get<std::string>(), raw).second)
                 componentError(fmt::format("duplicate id '{}'", id.get<std::string>()));

@@ -24,8 +24,8 @@ struct LoadingPanelTest : PanelBehaviourTest {
     Movra::UI::UILoadingAwaiter awaiter{container};
     std::vector<double> visualShow, visualHide;
     LoadingPanelTest() {
-        UiTest::FakePanelAssets::Spec spec;
-        spec.build = [](Engine::GameObject* root) {
+        UiTest::FakePanelAssets::Recipe recipe;
+        recipe.build = [](Engine::GameObject* root) {
             auto* bg = root->AddComponent<Engine::UI::Image>();
             Engine::GameObject* spinner = Engine::UI::CreateUIObject("Spinner", root);
             auto* panel = root->AddComponent<LoadingPanel>();
@@ -33,7 +33,7 @@ struct LoadingPanelTest : PanelBehaviourTest {
             panel->m_loadingTransform = spinner->GetTransform();
             return panel;
         };
-        assets->Add("loading", spec);
+        assets->Add("loading", recipe);
         awaiter.LoadingVisualShow.Add([this] { visualShow.push_back(Now()); });
         awaiter.LoadingVisualHide.Add([this] { visualHide.push_back(Now()); });
     }
@@ -91,13 +91,13 @@ TEST_F(LoadingPanelTest, ALongTransitionShowsTheVisualAndHoldsItForTheMinimumDur
 
 struct NotificationTest : PanelBehaviourTest {
     NotificationTest() {
-        UiTest::FakePanelAssets::Spec spec;
-        spec.build = [](Engine::GameObject* root) {
+        UiTest::FakePanelAssets::Recipe recipe;
+        recipe.build = [](Engine::GameObject* root) {
             auto* panel = root->AddComponent<MB::NotificationPopupPanel>();
             panel->m_message = Engine::UI::CreateUIObject("Message", root)->AddComponent<Engine::UI::Text>();
             return panel;
         };
-        assets->Add("note", spec);
+        assets->Add("note", recipe);
     }
 };
 
@@ -132,7 +132,7 @@ TEST_F(NotificationTest, ItsDefaultLifeTimeComesFromTheApplicationConfig) {
 
 struct BoardsTest : PanelBehaviourTest {
     BoardsTest() {
-        UiTest::FakePanelAssets::Spec confirm;
+        UiTest::FakePanelAssets::Recipe confirm;
         confirm.build = [](Engine::GameObject* root) {
             auto* message = Engine::UI::CreateUIObject("Message", root)->AddComponent<Engine::UI::Text>();
             Engine::GameObject* buttonObject = Engine::UI::CreateUIObject("Button", root);
@@ -146,7 +146,7 @@ struct BoardsTest : PanelBehaviourTest {
             return panel;
         };
         assets->Add("confirm", confirm);
-        UiTest::FakePanelAssets::Spec dialogue;
+        UiTest::FakePanelAssets::Recipe dialogue;
         dialogue.build = [](Engine::GameObject* root) {
             auto* panel = root->AddComponent<MB::DialoguePopupPanel>();
             panel->m_message = Engine::UI::CreateUIObject("Message", root)->AddComponent<Engine::UI::Text>();

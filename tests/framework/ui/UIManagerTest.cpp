@@ -111,9 +111,9 @@ TEST_F(UIManagerTest, PanelsOfOneOrderShareALayerThatGoesWithTheLastOfThem) {
 }
 
 TEST_F(UIManagerTest, APanelAssetThatFailsToLoadCompletesTheShowWithFailure) {
-    UiTest::FakePanelAssets::Spec spec;
-    spec.fail = true;
-    assets->Add("broken", spec);
+    UiTest::FakePanelAssets::Recipe recipe;
+    recipe.fail = true;
+    assets->Add("broken", recipe);
     Engine::LogCapture capture;
     auto show = manager->ShowPanel("broken");
     auto result = Result(show);
@@ -136,13 +136,13 @@ TEST_F(UIManagerTest, UnknownPanelClassFailsTheLookupAndTheShow) {
 // Shows P, starts hiding it slowly, shows P again: the new instance must stay
 // registered when the old instance's hide completes.
 TEST_F(UIManagerTest, AHideCompletionRemovesOnlyTheInstanceItHid) {
-    UiTest::FakePanelAssets::Spec spec;
-    spec.build = [](Engine::GameObject* root) {
+    UiTest::FakePanelAssets::Recipe recipe;
+    recipe.build = [](Engine::GameObject* root) {
         auto* panel = root->AddComponent<TestPanel>();
         panel->m_animators.push_back(UiTest::AddAnimatedPart(root, 1.0f, /*hideSpeed=*/0.25f));
         return panel;
     };
-    assets->Add("p", spec);
+    assets->Add("p", recipe);
     auto show = manager->ShowPanel("p");
     ASSERT_GT(FramesUntil([&] { return show->IsCompleted(); }), 0);
     UIPanel* first = Registered("p");
@@ -241,7 +241,7 @@ TEST_F(TypedUpdateTest, UpdatePanelWithoutARegisteredPanelDoesNothing) {
 
 TEST_F(UIManagerTest, LoadPanelReportsTheLoadOnALaterFrameWithoutShowingAnything) {
     AddPanel("good");
-    UiTest::FakePanelAssets::Spec failing;
+    UiTest::FakePanelAssets::Recipe failing;
     failing.fail = true;
     assets->Add("bad", failing);
     struct Case {

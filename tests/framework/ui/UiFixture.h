@@ -59,7 +59,7 @@ inline std::shared_ptr<const Engine::AnimatorController> PanelController() {
 class FakePanelAssets final : public Movra::UI::IPanelAssetProvider {
 public:
     using Build = std::function<Movra::UI::UIPanel*(Engine::GameObject* root)>;
-    struct Spec {
+    struct Recipe {
         int order = 1;
         Build build;
         bool fail = false;
@@ -67,13 +67,13 @@ public:
     };
     explicit FakePanelAssets(Engine::FrameLoop& loop) : m_loop(loop) {}
 
-    void Add(const std::string& id, Spec spec) { m_specs[id] = std::move(spec); }
+    void Add(const std::string& id, Recipe recipe) { m_recipes[id] = std::move(recipe); }
 
     std::shared_ptr<Movra::UI::PanelLoad> LoadPanel(const std::string& id) override {
         ++loads[id];
         auto load = std::make_shared<Movra::UI::PanelLoad>();
-        auto it = m_specs.find(id);
-        if (it == m_specs.end() || it->second.fail) {
+        auto it = m_recipes.find(id);
+        if (it == m_recipes.end() || it->second.fail) {
             m_loop.Queue().Post([load, id] { load->Finish(nullptr, "no asset with id " + id); });
         } else if (it->second.manual) {
             m_pending[id].push_back(load);
@@ -84,29 +84,29 @@ public:
         return load;
     }
     void CompletePending(const std::string& id) {
-        for (auto& load : m_pending[id]) load->Finish(std::make_shared<Prefab>(m_specs[id]));
+        for (auto& load : m_pending[id]) load->Finish(std::make_shared<Prefab>(m_recipes[id]));
         m_pending[id].clear();
     }
     std::map<std::string, int> loads;
 
 private:
     struct Prefab final : Movra::UI::IPanelPrefab {
-        explicit Prefab(Spec s) : spec(std::move(s)) {}
-        Spec spec;
-        int GetPanelOrder() const override { return spec.order; }
+        explicit Prefab(Recipe s) : recipe(std::move(s)) {}
+        Recipe recipe;
+        int GetPanelOrder() const override { return recipe.order; }
         Movra::UI::UIPanel* Instantiate(Engine::GameObject* parent, Engine::DI::Container& container,
                                         std::string&) override {
             // Like a template: fields set and injection done before any Awake.
             Engine::World::ConstructionScope scope(*Engine::World::Current());
             Engine::GameObject* root = Engine::UI::CreateUIObject("Panel", parent);
-            Movra::UI::UIPanel* panel = spec.build(root);
-            panel->m_layerOrder = spec.order;
+            Movra::UI::UIPanel* panel = recipe.build(root);
+            panel->m_layerOrder = recipe.order;
             for (auto* c : root->GetComponentsInChildren<Engine::Component>(true)) c->Inject(container);
             return panel;
         }
     };
     Engine::FrameLoop& m_loop;
-    std::map<std::string, Spec> m_specs;
+    std::map<std::string, Recipe> m_recipes;
     std::map<std::string, std::vector<std::shared_ptr<Movra::UI::PanelLoad>>> m_pending;
 };
 
@@ -149,11 +149,11 @@ struct UiFixture : ::testing::Test {
 
     // A plain test panel (no animators) under id.
     void AddPanel(const std::string& id, int order = 1, bool manual = false) {
-        FakePanelAssets::Spec spec;
-        spec.order = order;
-        spec.manual = manual;
-        spec.build = [](Engine::GameObject* root) { return root->AddComponent<TestPanel>(); };
-        assets->Add(id, std::move(spec));
+        FakePanelAssets::Recipe recipe;
+        recipe.order = order;
+        recipe.manual = manual;
+        recipe.build = [](Engine::GameObject* root) { return root->AddComponent<TestPanel>(); };
+        assets->Add(id, std::move(recipe));
     }
 
     void Frames(int n) {
