@@ -12,6 +12,7 @@
 #include "engine/di/Container.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AudioDevice.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/AssetValidation.h"
@@ -57,6 +58,9 @@ Application::Application(AppOptions options) : m_options(std::move(options)) {
     }
     m_world = std::make_unique<Engine::World>(*m_loop);
     m_physics = std::make_unique<Engine::PhysicsWorld>(*m_world);
+    // Sound everywhere: SDL's dummy driver plays silently where there is no device.
+    m_audio = std::make_unique<Engine::Platform::AudioDevice>();
+    m_audio->Open();
     // Touches reach the game the same way windowed (SDL) and headless (scripted).
     Engine::Input::Install(*m_loop);
     if (m_renderer) BuildDemoScene();
@@ -82,6 +86,7 @@ Application::~Application() {
     m_scenes.reset();
     m_physics.reset();  // detaches the bodies of objects that outlive it
     m_world.reset();
+    m_audio.reset();
     m_assets.reset();
     if (m_settings) m_settings->DetachFromFrameLoop();
     m_settings.reset();  // flushes what is still pending

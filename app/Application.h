@@ -17,6 +17,7 @@ namespace DI {
 class Container;
 }
 namespace Platform {
+class AudioDevice;
 class SettingsStore;
 }
 }  // namespace Engine
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<Engine::FrameLoop> m_loop;
     std::unique_ptr<Engine::World> m_world;
     std::unique_ptr<Engine::PhysicsWorld> m_physics;
+    std::unique_ptr<Engine::Platform::AudioDevice> m_audio;
     std::unique_ptr<Engine::Renderer> m_renderer;  // null when headless
     std::shared_ptr<Engine::Platform::SettingsStore> m_settings;
     std::unique_ptr<Engine::Assets> m_assets;

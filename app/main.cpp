@@ -5,6 +5,8 @@
 #include "app/AppOptions.h"
 #include "app/Application.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AudioClipAsset.h"
+#include "engine/platform/AudioDevice.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/AssetValidation.h"
 #include "engine/ui/UiComponents.h"
@@ -28,7 +30,12 @@ int main(int argc, char** argv) {
     // the panel types (the panel templates under assets/ui do).
     Engine::UI::RegisterUiComponents();
     Movra::UI::RegisterUiFramework();
-    if (options.validateAssets) return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
+    Engine::Platform::RegisterAudioAssets();
+    if (options.validateAssets) {
+        Engine::Platform::AudioDevice audio;  // decodes the sounds (silently when there is no sound card)
+        audio.Open();
+        return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
+    }
 
     if (!options.headless && !HasDisplay()) {
         Engine::Log::Info("No display found: running headless");

@@ -9,8 +9,10 @@
 #include "engine/core/Clock.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AudioClipAsset.h"
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/AudioSource.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "tests/support/TempDir.h"
@@ -147,4 +149,22 @@ TEST(AudioWithoutDevice, SourcesAndClipsFailSoftly) {
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(capture.Count(LogLevel::Error), 1u);
     EXPECT_EQ(capture.Count(LogLevel::Warning), 2u);
+}
+
+TEST_F(AudioFixture, TheCatalogueLoadsSoundsAsAudioAssets) {
+    RegisterAudioAssets();
+    Assets assets(TestSupport::SourceDir() / "assets", &loop);
+    auto coin = assets.LoadByName<AudioClipAsset>("CoinSound");
+    for (int i = 0; i < 5 && !coin.IsDone(); ++i) loop.RunFrame();
+    ASSERT_TRUE(coin.Succeeded()) << coin.Error();
+    ASSERT_TRUE(coin.Result()->Clip());
+    EXPECT_GT(coin.Result()->Clip()->LengthSeconds(), 0.01f);
+
+    // Without an open device the load fails with a reason instead of hanging.
+    device.Close();
+    auto jump = assets.LoadByName<AudioClipAsset>("JumpSound");
+    for (int i = 0; i < 5 && !jump.IsDone(); ++i) loop.RunFrame();
+    ASSERT_TRUE(jump.IsDone());
+    EXPECT_FALSE(jump.Succeeded());
+    EXPECT_NE(jump.Error().find("no audio device"), std::string::npos) << jump.Error();
 }
