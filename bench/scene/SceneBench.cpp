@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/FrameLoop.h"
@@ -21,13 +22,13 @@ std::shared_ptr<Engine::TemplateAsset> MakeTemplate() {
     nlohmann::json root = {{"name", "Root"}, {"children", nlohmann::json::array()}};
     int count = 1;
     for (int g = 0; count < 200; ++g) {
-        std::string id = "g" + std::to_string(g);
-        nlohmann::json group = {{"name", "Group" + std::to_string(g)}, {"id", id}, {"position", {g, 0, 0}},
+        std::string id = fmt::format("g{}", g);
+        nlohmann::json group = {{"name", fmt::format("Group{}", g)}, {"id", id}, {"position", {g, 0, 0}},
                                 {"children", nlohmann::json::array()}};
         ++count;
         for (int c = 0; c < 10 && count < 200; ++c, ++count)
             group["children"].push_back(
-                {{"name", "Item" + std::to_string(c)},
+                {{"name", fmt::format("Item{}", c)},
                  {"components", {{{"type", "Bench.Marker"}, {"fields", {{"speed", c}, {"target", {{"object", id}}}}}}}}});
         root["children"].push_back(group);
     }
