@@ -155,16 +155,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
 
 ClipLoadResult LoadAnimationClip(const std::string& path) {
     ClipLoadResult result;
-    std::ifstream in(path);
-    if (!in) {
-        result.error = path + ": cannot open the file";
-        return result;
-    }
-    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-    if (json.is_discarded()) {
-        result.error = path + ": not valid JSON";
-        return result;
-    }
+    nlohmann::json json;
+    if (!AnimDetail::ReadAssetJson(path, json, result.error)) return result;
     result.clip = AnimationClip::FromJson(json, path, result.error);
     return result;
 }

@@ -297,16 +297,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
 
 ControllerLoadResult LoadAnimatorController(const std::string& path) {
     ControllerLoadResult result;
-    std::ifstream in(path);
-    if (!in) {
-        result.error = path + ": cannot open the file";
-        return result;
-    }
-    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-    if (json.is_discarded()) {
-        result.error = path + ": not valid JSON";
-        return result;
-    }
+    nlohmann::json json;
+    if (!AnimDetail::ReadAssetJson(path, json, result.error)) return result;
     std::string baseDir = std::filesystem::path(path).parent_path().string();
     result.controller = AnimatorController::FromJson(json, path, baseDir, result.error);
     return result;

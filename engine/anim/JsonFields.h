@@ -3,6 +3,7 @@
 // Private to engine/anim: small helpers that turn a bad field of an asset into
 // one error text "<file>: <field>: <problem>".
 
+#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -70,6 +71,22 @@ inline bool GetBool(const nlohmann::json& obj, const char* key, const std::strin
     if (it == obj.end()) return fallback;
     if (!it->is_boolean()) Fail(source, Join(field, key), std::string("expected true or false, found ") + KindOf(*it));
     return it->get<bool>();
+}
+
+// Reads an animation asset file; false with the reason in `error`
+// ("<path>: cannot open the file", "<path>: not valid JSON").
+inline bool ReadAssetJson(const std::string& path, nlohmann::json& out, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot open the file";
+        return false;
+    }
+    out = nlohmann::json::parse(in, nullptr, false);
+    if (out.is_discarded()) {
+        error = path + ": not valid JSON";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Engine::AnimDetail
