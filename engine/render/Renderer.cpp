@@ -19,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/GlResources.h"
+#include "engine/render/GlShader.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -175,48 +176,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, const char* name) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error("Renderer: the {} shader does not compile: {}", name, log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint Link(const char* vs, const char* fs, const char* name) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name);
-    if (!v || !f) {
-        if (v) glDeleteShader(v);
-        if (f) glDeleteShader(f);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        Log::Error("Renderer: the {} shader does not link: {}", name, log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 struct LitProgram {
     GLuint id = 0;
     GLint model, viewProj, normalMat, lightViewProj, color, tex, texST, lightDir, lightColor, ambient, emission,
@@ -324,10 +283,10 @@ struct Renderer::Impl {
     }
 
     bool Init() {
-        lit.id = Link(kLitVs, kLitFs, "lit");
-        depthProgram = Link(kDepthVs, kDepthFs, "shadow");
-        skyProgram = Link(kSkyVs, kSkyFs, "sky");
-        particleProgram = Link(kParticleVs, kParticleFs, "particle");
+        lit.id = Gl::LinkProgram(kLitVs, kLitFs, "lit");
+        depthProgram = Gl::LinkProgram(kDepthVs, kDepthFs, "shadow");
+        skyProgram = Gl::LinkProgram(kSkyVs, kSkyFs, "sky");
+        particleProgram = Gl::LinkProgram(kParticleVs, kParticleFs, "particle");
         if (!lit.id || !depthProgram || !skyProgram || !particleProgram) return false;
         lit.Locate();
         depthLightViewProj = glGetUniformLocation(depthProgram, "uLightViewProj");

@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/GlResources.h"
+#include "engine/render/GlShader.h"
 #include "engine/render/Sprites.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Graphic.h"
@@ -47,22 +48,6 @@ void main() { fragColor = texture(uTex, vUV) * vColor; }
 struct UiVertex {
     float x, y, u, v, r, g, b, a;
 };
-
-GLuint Shader(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error("Renderer: the UI shader does not compile: {}", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 // fontconfig's answer for DejaVu Sans; a fixed command line, nothing from outside goes in.
 std::string FontconfigPath() {
@@ -300,20 +285,8 @@ UiPass::UiPass() : m(std::make_unique<Impl>()) {}
 UiPass::~UiPass() = default;
 
 bool UiPass::Init() {
-    GLuint vs = Shader(GL_VERTEX_SHADER, kUiVs), fs = Shader(GL_FRAGMENT_SHADER, kUiFs);
-    if (!vs || !fs) return false;
-    m->program = glCreateProgram();
-    glAttachShader(m->program, vs);
-    glAttachShader(m->program, fs);
-    glLinkProgram(m->program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(m->program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        Log::Error("Renderer: the UI shader does not link");
-        return false;
-    }
+    m->program = Gl::LinkProgram(kUiVs, kUiFs, "UI");
+    if (!m->program) return false;
     m->screen = glGetUniformLocation(m->program, "uScreen");
     m->tex = glGetUniformLocation(m->program, "uTex");
     glGenVertexArrays(1, &m->vao);
