@@ -27,7 +27,7 @@ World::World(FrameLoop& loop) : m_loop(loop), m_previous(g_current) {
 World::~World() {
     for (auto hook : m_hooks) m_loop.RemoveHook(hook);
     while (!m_scenes.empty()) UnloadScene(m_scenes.back().get());
-    for (GameObject* root : m_kept->GetRootGameObjects()) DestroyImmediate(root);
+    while (!m_kept->m_roots.empty()) DestroyImmediate(m_kept->m_roots.front().get());
     if (g_current == this) g_current = m_previous;
 }
 
@@ -60,7 +60,10 @@ void World::UnloadScene(Scene* scene) {
     auto it = std::find_if(m_scenes.begin(), m_scenes.end(), [&](const auto& s) { return s.get() == scene; });
     if (it == m_scenes.end()) return;
     scene->m_loaded = false;
-    for (GameObject* root : scene->GetRootGameObjects()) DestroyImmediate(root);
+    // Destroy hooks may destroy other roots at once or create new ones here
+    // (their components already registered for updates): take whatever root
+    // is first until none is left, never a list made beforehand.
+    while (!scene->m_roots.empty()) DestroyImmediate(scene->m_roots.front().get());
     std::unique_ptr<Scene> owned = std::move(*it);
     m_scenes.erase(it);
     if (m_active == scene) m_active = m_scenes.empty() ? nullptr : m_scenes.front().get();

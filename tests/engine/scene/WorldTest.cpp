@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/scene/Layers.h"
 #include "tests/engine/scene/SceneFixture.h"
@@ -141,4 +142,38 @@ TEST_F(SceneFixture, LookupsByNamePathAndType) {
 
     EXPECT_EQ(Engine::Layers::NameToLayer("UI"), 5);
     EXPECT_EQ(Engine::Layers::NameToLayer("NoSuchLayer"), -1);
+}
+
+namespace {
+// Runs a callback from OnDestroy: the hooks games use to spawn effects or tear
+// down neighbours while a scene goes away.
+struct OnDestroyDoes : Engine::Component {
+    std::function<void()> fn;
+    explicit OnDestroyDoes(std::function<void()> f) : fn(std::move(f)) {}
+    void OnDestroy() override { fn(); }
+};
+}  // namespace
+
+TEST_F(SceneFixture, UnloadingASceneSurvivesWhatItsDestroyHooksDo) {
+    // A root whose OnDestroy destroys the next root at once, and one that
+    // spawns an updating object into the (still active) scene being unloaded.
+    GameObject* second = nullptr;
+    GameObject* first = GameObject::Create("first");
+    first->AddComponent<OnDestroyDoes>([&] { world.DestroyImmediate(second); });
+    second = GameObject::Create("second");
+    second->AddComponent<Recorder>(&log, "second");
+    GameObject* spawner = GameObject::Create("spawner");
+    spawner->AddComponent<OnDestroyDoes>([&] { GameObject::Create("effect")->AddComponent<Recorder>(&log, "effect"); });
+
+    world.UnloadScene(scene);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "second.OnDestroy"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "effect.OnDestroy"), 1);  // went with its scene
+
+    // The next scene's frames must not reach anything freed with the old one.
+    log.clear();
+    world.SetActiveScene(world.CreateScene("Next", 1));
+    GameObject::Create("next")->AddComponent<Recorder>(&log, "next");
+    Frames(1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "next.Update"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "effect.Update"), 0);
 }
