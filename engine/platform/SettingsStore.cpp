@@ -1,5 +1,6 @@
 #include "engine/platform/SettingsStore.h"
 
+#include <cmath>
 #include <csignal>
 #include <limits>
 
@@ -77,6 +78,12 @@ void SettingsStore::Change(const std::string& key, std::optional<SettingsValue> 
 
 void SettingsStore::SetInt(const std::string& key, int value) { Change(key, SettingsValue(int64_t{value})); }
 void SettingsStore::SetFloat(const std::string& key, float value) {
+    // The database stores NaN as NULL, which its schema refuses: keeping it
+    // would fail every later flush and every other change with it.
+    if (std::isnan(value)) {
+        Log::Error("Settings: refused a float that is not a number for '{}'", key);
+        return;
+    }
     Change(key, SettingsValue(static_cast<double>(value)));
 }
 void SettingsStore::SetString(const std::string& key, const std::string& value) { Change(key, SettingsValue(value)); }

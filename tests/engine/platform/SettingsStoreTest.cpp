@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -154,6 +155,22 @@ TEST_P(SettingsStoreBackends, QuietPeriodPauseAndQuitFlush) {
     store->SetInt("d", 4);
     store->OnApplicationQuit();
     EXPECT_TRUE(committedHas("d"));
+}
+
+TEST_P(SettingsStoreBackends, NotANumberIsRefusedAndLaterChangesStillFlush) {
+    // The database cannot hold NaN (it reads as NULL): one such value would
+    // fail every flush after it and lose all the other changes with it.
+    auto store = Open();
+    store->SetFloat("volume", 0.5f);
+    ASSERT_TRUE(store->Save());
+    LogCapture log;
+    store->SetFloat("volume", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Settings: refused a float that is not a number for 'volume'"));
+    store->SetInt("coins", 7);
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(store->GetFloat("volume"), 0.5f);  // the last good value stays
+    EXPECT_EQ(store->GetInt("coins"), 7);
+    EXPECT_FALSE(store->HasPendingChanges());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SettingsStoreBackends, ::testing::Values("memory", "sqlite"));
