@@ -23,6 +23,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Task> m_pending;
     std::vector<Task> m_running;  // kept between drains so a steady state reuses its capacity
+    bool m_draining = false;      // main thread only
 };
 
 }  // namespace Engine

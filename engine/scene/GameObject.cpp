@@ -81,7 +81,8 @@ void GameObject::RefreshActiveInHierarchy() {
     World* world = World::Current();
     // Parents before children on activation; children before parents on deactivation.
     if (now && world) world->OnActiveChanged(this, true);
-    for (const auto& child : m_children) child->RefreshActiveInHierarchy();
+    // Hooks may add or remove children meanwhile: walk by index, re-reading the list.
+    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->RefreshActiveInHierarchy();
     if (!now && world) world->OnActiveChanged(this, false);
 }
 
@@ -156,6 +157,7 @@ int GameObject::SiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(int index) {
+    if (!m_parent && !m_scene) return;
     auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == this; });
     if (it == list.end()) return;

@@ -143,3 +143,17 @@ TEST_F(LoopFixture, QuitEndsTheRun) {
     EXPECT_EQ(frames, 5);
     EXPECT_FALSE(loop->RunFrame());
 }
+
+TEST_F(LoopFixture, ATaskThatDrainsTheQueueAgainDefersInsteadOfRunningTwice) {
+    std::vector<int> order;
+    loop->Queue().Post([&] {
+        order.push_back(1);
+        loop->Queue().Post([&] { order.push_back(3); });
+        EXPECT_EQ(loop->Queue().Drain(), 0u);  // re-entrant drain: nothing runs now
+    });
+    loop->Queue().Post([&] { order.push_back(2); });
+    loop->RunFrame();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    loop->RunFrame();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}

@@ -177,3 +177,33 @@ TEST_F(SceneFixture, UnloadingASceneSurvivesWhatItsDestroyHooksDo) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "next.Update"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "effect.Update"), 0);
 }
+
+namespace {
+
+// Adds a sibling to its own object's parent the first time it is enabled.
+struct SiblingSpawner : Engine::Component {
+    void OnEnable() override {
+        if (spawned) return;
+        spawned = true;
+        for (int i = 0; i < 16; ++i) GameObject::Create("spawned", GetGameObject()->Parent());
+    }
+    bool spawned = false;
+};
+
+}  // namespace
+
+TEST_F(SceneFixture, HooksThatAddChildrenDuringActivationAreSafe) {
+    GameObject* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    GameObject* child = GameObject::Create("child", parent);
+    child->AddComponent<SiblingSpawner>();
+    GameObject::Create("later sibling", parent);
+    parent->SetActive(true);  // the first child's OnEnable grows the list being walked
+    EXPECT_EQ(parent->Children().size(), 18u);
+    for (const auto& c : parent->Children()) EXPECT_TRUE(c->ActiveInHierarchy());
+
+    // An object that has left every list has no siblings to move among.
+    GameObject* orphan = GameObject::Create("orphan");
+    orphan->SetSiblingIndex(3);
+    EXPECT_EQ(orphan->SiblingIndex(), scene->RootCount() - 1);
+}
