@@ -23,6 +23,9 @@ void ParallelCommand::Execute() {
         OnCompleted(true);
         return;
     }
+    // A member failing at once completes the group, whose owner may let go of
+    // it; the rest still start on a live group.
+    std::shared_ptr<AbstractCommand> keepAlive = weak_from_this().lock();
     // Members completing synchronously change the list while we walk it.
     std::vector<std::shared_ptr<ICommand>> commands = m_commands;
     for (auto& command : commands) {

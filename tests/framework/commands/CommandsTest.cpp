@@ -217,6 +217,32 @@ TEST(Commands, ParallelAfterAFailureIgnoresSuccessesAndReportsEveryFurtherFailur
     EXPECT_EQ(capture.Count(LogLevel::Error), 2u);
 }
 
+// The owner lets go of the group when it reports; a member failing inside
+// Execute() must not leave Execute() starting the rest on a freed group.
+TEST(Commands, ParallelReleasedByItsOwnerOnASynchronousFailureStartsTheRestSafely) {
+    LogCapture capture;
+    std::vector<std::string> trace;
+    ActionCommand::Callback second;
+    auto owner = std::make_shared<ParallelCommand>();
+    owner->Add(Immediate(false, trace, "first"));
+    auto rest = Deferred(second, trace, "second");
+    owner->Add(rest);
+    std::vector<bool> results;
+    owner->Completed.Add([&](ICommand&, bool result) {
+        results.push_back(result);
+        owner.reset();
+    });
+    ParallelCommand* raw = owner.get();
+    raw->Execute();
+    EXPECT_EQ(trace, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(results, (std::vector<bool>{false}));
+    EXPECT_EQ(owner, nullptr);
+    // The freed group is not called back.
+    second(false);
+    EXPECT_EQ(results, (std::vector<bool>{false}));
+    EXPECT_TRUE(rest->Completed.Empty());
+}
+
 TEST(Commands, MacroCommandsFactoryMakesOnlyTheTwoKnownKinds) {
     LogCapture capture;
     MacroCommandsFactory factory;
