@@ -236,6 +236,11 @@ void HidePanelCommand::Start() {
 }
 
 void HidePanelCommand::Poll() {
+    if (Canceled) {
+        // Cancelled by the manager's teardown, which unloads the panel itself.
+        StopPolling();
+        return;
+    }
     if (m_unload) return;
     UIPanel* panel = Panel.Get();
     if (!panel) {

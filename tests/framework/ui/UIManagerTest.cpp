@@ -166,6 +166,36 @@ TEST_F(UIManagerTest, AHideCompletionRemovesOnlyTheInstanceItHid) {
     EXPECT_EQ(manager->FindLayer(1)->PanelCount(), 1u);
 }
 
+// The manager going away cancels a hide in progress; the cancelled hide must
+// let go of the frame loop instead of polling a destroyed panel for ever.
+TEST_F(UIManagerTest, AHideCancelledByTheManagerGoingAwayStopsPolling) {
+    UiTest::FakePanelAssets::Recipe recipe;
+    recipe.build = [](Engine::GameObject* root) {
+        auto* panel = root->AddComponent<TestPanel>();
+        panel->m_animators.push_back(UiTest::AddAnimatedPart(root, 1.0f, /*hideSpeed=*/0.25f));
+        return panel;
+    };
+    assets->Add("p", recipe);
+    auto show = manager->ShowPanel("p");
+    ASSERT_GT(FramesUntil([&] { return show->IsCompleted(); }), 0);
+    std::weak_ptr<Movra::Core::Commands::ICommand> hide;
+    auto handle = container.Signals().Subscribe<Movra::UI::StartHidePanelSignal>(
+        [&](Movra::UI::StartHidePanelSignal& s) { hide = s.Command; });
+    manager->HidePanel("p");
+    container.Signals().Unsubscribe<Movra::UI::StartHidePanelSignal>(handle);
+    Frames(3);
+    ASSERT_EQ(Registered("p")->State, UIPanel::PanelState::Hiding);
+    ASSERT_FALSE(hide.expired());
+
+    Engine::LogCapture log;
+    world.DestroyImmediate(manager->GetGameObject());
+    manager = nullptr;
+    Frames(5);
+    EXPECT_EQ(TestPanel::alive, 0);
+    EXPECT_TRUE(hide.expired());
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << log.Messages(Engine::LogLevel::Error).front();
+}
+
 TEST_F(UIManagerTest, ChangePanelHidesTheOldOnceTheNewHasLoadedAndRegistersTheNew) {
     AddPanel("old");
     AddPanel("new", 2);
