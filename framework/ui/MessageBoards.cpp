@@ -1,5 +1,6 @@
 #include "framework/ui/MessageBoards.h"
 
+#include "engine/core/FrameLoop.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -145,6 +146,14 @@ void NotificationPopupPanel::DeInitialize() {
     if (m_lifeTime) Engine::Routines().Stop(m_lifeTime);
     m_lifeTime = {};
     UIMessageBoard::DeInitialize();
+}
+
+// Destroyed without DeInitialize (its manager went during the show): the
+// life-time routine must not outlive the panel.
+void NotificationPopupPanel::OnDestroy() {
+    if (m_lifeTime && Engine::FrameLoop::Current()) Engine::Routines().Stop(m_lifeTime);
+    m_lifeTime = {};
+    UIMessageBoard::OnDestroy();
 }
 
 }  // namespace Movra::Modules::Core::UI::MessageBoards

@@ -145,6 +145,9 @@ public:
     void DeInitialize() override;
     float CurrentTime() const { return m_currentTime; }
 
+protected:
+    void OnDestroy() override;
+
 private:
     Engine::Routine LifeTime();
     Engine::RoutineHandle m_lifeTime;

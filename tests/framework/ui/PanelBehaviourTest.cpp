@@ -119,6 +119,28 @@ TEST_F(NotificationTest, ItsLifeTimeRestartsWhenItIsUpdated) {
     EXPECT_NEAR(hideStartedAt - updatedAt, 2.0, 0.05);
 }
 
+// The manager goes while the notification is still showing (built, not yet
+// registered): its life-time routine must not outlive the destroyed panel.
+TEST_F(NotificationTest, ItsLifeTimeEndsWithThePanelWhenTheManagerGoesDuringTheShow) {
+    UiTest::FakePanelAssets::Recipe recipe;
+    recipe.build = [](Engine::GameObject* root) {
+        auto* panel = root->AddComponent<MB::NotificationPopupPanel>();
+        panel->m_animators.push_back(UiTest::AddAnimatedPart(root, /*showSpeed=*/0.25f));
+        return panel;
+    };
+    assets->Add("slow note", recipe);
+    auto show = manager->ShowPanel("slow note", std::make_shared<MB::NotificationPopupPanelData>("first"));
+    ASSERT_GT(FramesUntil([&] { return manager->FindLayer(1) != nullptr; }), 0);
+    ASSERT_FALSE(show->IsCompleted());
+    Engine::Ref<UIPanel> built(show->Panel.Get());
+    ASSERT_TRUE(built);
+    world.DestroyImmediate(manager->GetGameObject());
+    manager = nullptr;
+    EXPECT_FALSE(built);
+    Frames(5);  // a routine left running would touch the freed panel here
+    EXPECT_FALSE(built);
+}
+
 TEST_F(NotificationTest, ItsDefaultLifeTimeComesFromTheApplicationConfig) {
     EXPECT_FLOAT_EQ(MB::NotificationPopupPanelData("x").LifeTime(), 2.0f);
     auto config = std::make_shared<Movra::UI::CoreUIConfig>();
