@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/Routine.h"
 
 namespace Engine {
 
@@ -254,7 +255,10 @@ void World::CallDestroyHooks(GameObject* object) {
 }
 
 void World::UnregisterTree(GameObject* object) {
-    for (const auto& c : object->m_components) Unregister(c.get());
+    for (const auto& c : object->m_components) {
+        Unregister(c.get());
+        Routines().StopAll(c.get());  // routines die with the component that started them
+    }
     for (const auto& child : object->m_children) UnregisterTree(child.get());
 }
 
@@ -297,6 +301,7 @@ void World::DestroyComponentNow(Component* component) {
     }
     if (!alive) return;
     Unregister(component);
+    Routines().StopAll(component);
     auto& list = object->m_components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
     if (it != list.end()) list.erase(it);

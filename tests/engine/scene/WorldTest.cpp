@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/core/Routine.h"
 #include "engine/scene/Layers.h"
 #include "tests/engine/scene/SceneFixture.h"
 
@@ -206,4 +207,41 @@ TEST_F(SceneFixture, HooksThatAddChildrenDuringActivationAreSafe) {
     GameObject* orphan = GameObject::Create("orphan");
     orphan->SetSiblingIndex(3);
     EXPECT_EQ(orphan->SiblingIndex(), scene->RootCount() - 1);
+}
+
+namespace {
+
+// Counts frames in a routine it owns.
+struct Ticker : Engine::Component {
+    int* ticks = nullptr;
+    explicit Ticker(int* t) : ticks(t) {}
+    void Start() override {
+        Engine::Routines().Start(this, [this]() -> Engine::Routine {
+            for (;;) {
+                ++*ticks;
+                co_await Engine::WaitFrame();
+            }
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneFixture, RoutinesStopWithTheComponentThatStartedThem) {
+    int objectTicks = 0, componentTicks = 0;
+    GameObject* a = GameObject::Create("a");
+    a->AddComponent<Ticker>(&objectTicks);
+    GameObject* b = GameObject::Create("b");
+    auto* ticker = b->AddComponent<Ticker>(&componentTicks);
+    Frames(3);
+    ASSERT_GT(objectTicks, 0);
+    ASSERT_GT(componentTicks, 0);
+
+    world.Destroy(a);       // with its object
+    world.Destroy(ticker);  // on its own
+    Frames(1);
+    const int objectAfter = objectTicks, componentAfter = componentTicks;
+    Frames(3);  // a routine left running would write through a freed component
+    EXPECT_EQ(objectTicks, objectAfter);
+    EXPECT_EQ(componentTicks, componentAfter);
 }
