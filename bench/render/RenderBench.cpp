@@ -42,15 +42,19 @@ struct DemoWindow {
     }
 };
 
+// Opens the demo window, or marks the benchmark skipped when there is no display.
+bool OpenOrSkip(DemoWindow& demo, benchmark::State& state) {
+    Engine::Log::SetLevel(Engine::LogLevel::Warning);
+    if (demo.Open()) return true;
+    state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1080x1920x24\"");
+    return false;
+}
+
 // The whole frame loop: scene update, camera brain, particles, drawing every
 // camera (the 1024 x 1024 preview included) and the UI, and the swap.
 void BM_DemoSceneFrame(benchmark::State& state) {
-    Engine::Log::SetLevel(Engine::LogLevel::Warning);
     DemoWindow demo;
-    if (!demo.Open()) {
-        state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1080x1920x24\"");
-        return;
-    }
+    if (!OpenOrSkip(demo, state)) return;
     for (auto _ : state) {
         demo.loop.RunFrame();
         demo.renderer->Finish();
@@ -63,12 +67,8 @@ BENCHMARK(BM_DemoSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 // The same frame without the 1024 x 1024 preview target (what a level without
 // a shop preview on screen pays).
 void BM_DemoSceneFrameWithoutPreview(benchmark::State& state) {
-    Engine::Log::SetLevel(Engine::LogLevel::Warning);
     DemoWindow demo;
-    if (!demo.Open()) {
-        state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1080x1920x24\"");
-        return;
-    }
+    if (!OpenOrSkip(demo, state)) return;
     if (auto* preview = Engine::GameObject::Find("Preview Camera")) preview->SetActive(false);
     for (auto _ : state) {
         demo.loop.RunFrame();
@@ -79,12 +79,8 @@ BENCHMARK(BM_DemoSceneFrameWithoutPreview)->Unit(benchmark::kMillisecond)->UseRe
 
 // Drawing alone (no scene update, no swap), finished on the GL.
 void BM_DemoSceneDrawOnly(benchmark::State& state) {
-    Engine::Log::SetLevel(Engine::LogLevel::Warning);
     DemoWindow demo;
-    if (!demo.Open()) {
-        state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1080x1920x24\"");
-        return;
-    }
+    if (!OpenOrSkip(demo, state)) return;
     for (auto _ : state) {
         demo.renderer->RenderFrame();
         demo.renderer->Finish();

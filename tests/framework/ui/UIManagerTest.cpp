@@ -21,6 +21,16 @@ struct UIManagerTest : UiTest::UiFixture {
         command->Completed.Add([result](Movra::Core::Commands::ICommand&, bool ok) { *result = ok ? 1 : 0; });
         return result;
     }
+    // A panel whose hide animation runs at a quarter speed, so a test can act mid-hide.
+    void AddSlowHidingPanel(const std::string& id) {
+        UiTest::FakePanelAssets::Recipe recipe;
+        recipe.build = [](Engine::GameObject* root) {
+            auto* panel = root->AddComponent<TestPanel>();
+            panel->m_animators.push_back(UiTest::AddAnimatedPart(root, 1.0f, /*hideSpeed=*/0.25f));
+            return panel;
+        };
+        assets->Add(id, recipe);
+    }
 };
 
 TEST_F(UIManagerTest, ShowTwiceInOneFrameReturnsTheSameCommandAndDropsTheSecondData) {
@@ -136,13 +146,7 @@ TEST_F(UIManagerTest, UnknownPanelClassFailsTheLookupAndTheShow) {
 // Shows P, starts hiding it slowly, shows P again: the new instance must stay
 // registered when the old instance's hide completes.
 TEST_F(UIManagerTest, AHideCompletionRemovesOnlyTheInstanceItHid) {
-    UiTest::FakePanelAssets::Recipe recipe;
-    recipe.build = [](Engine::GameObject* root) {
-        auto* panel = root->AddComponent<TestPanel>();
-        panel->m_animators.push_back(UiTest::AddAnimatedPart(root, 1.0f, /*hideSpeed=*/0.25f));
-        return panel;
-    };
-    assets->Add("p", recipe);
+    AddSlowHidingPanel("p");
     auto show = manager->ShowPanel("p");
     ASSERT_GT(FramesUntil([&] { return show->IsCompleted(); }), 0);
     UIPanel* first = Registered("p");
@@ -169,13 +173,7 @@ TEST_F(UIManagerTest, AHideCompletionRemovesOnlyTheInstanceItHid) {
 // The manager going away cancels a hide in progress; the cancelled hide must
 // let go of the frame loop instead of polling a destroyed panel for ever.
 TEST_F(UIManagerTest, AHideCancelledByTheManagerGoingAwayStopsPolling) {
-    UiTest::FakePanelAssets::Recipe recipe;
-    recipe.build = [](Engine::GameObject* root) {
-        auto* panel = root->AddComponent<TestPanel>();
-        panel->m_animators.push_back(UiTest::AddAnimatedPart(root, 1.0f, /*hideSpeed=*/0.25f));
-        return panel;
-    };
-    assets->Add("p", recipe);
+    AddSlowHidingPanel("p");
     auto show = manager->ShowPanel("p");
     ASSERT_GT(FramesUntil([&] { return show->IsCompleted(); }), 0);
     std::weak_ptr<Movra::Core::Commands::ICommand> hide;
