@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/input/ScriptedTouches.h"
@@ -238,8 +239,13 @@ TEST_F(InputFixture, InitializeMakesAnEventSystemOnlyWhereNoneExists) {
     EXPECT_EQ(made->GetGameObject()->Name(), "EventSystem1");
     // The gestures work through it.
     input->SetInputEnabled(true);
-    script.Press(F(1), 0, {300, 400});
+    script.Press(F(1), 0, {300, 400}).Release(F(3), 0).Press(F(4), 0, {300, 400}).Release(F(5), 0);
     EXPECT_EQ(Frame(), "Started(300,400)");
+    // Without a current event system the frames are skipped, silently.
+    world.DestroyImmediate(made->GetGameObject());
+    Engine::LogCapture log;
+    for (int i = 2; i <= 5; ++i) EXPECT_EQ(Frame(), "") << "frame " << i;
+    EXPECT_TRUE(log.Entries().empty());
 }
 
 TEST_F(InputFixture, InitializeKeepsTheSceneEventSystemAndLetsTouchesDriveThePointer) {
