@@ -28,6 +28,8 @@ namespace {
 
 PhysicsWorld* g_current = nullptr;
 
+constexpr float kContactErp = 0.5f;
+
 float Combine(float a, float b, PhysicMaterialCombine mode) {
     switch (mode) {
         case PhysicMaterialCombine::Average: return 0.5f * (a + b);
@@ -111,7 +113,11 @@ PhysicsWorld::PhysicsWorld(World& world) : m_scene(world), m_previous(g_current)
     btContactSolverInfo& info = m_world->getSolverInfo();
     info.m_numIterations = m_solverIterations;
     // Joint chains stand with a randomised row order (see the physics notes).
-    info.m_solverMode |= SOLVER_RANDMIZE_ORDER;
+    // A second, cached friction direction per contact stops standing bodies
+    // skating, and contacts push out at half their depth per step (Bullet's
+    // 0.2 lets a rag-doll's feet sink); both measured in bench_physics.
+    info.m_solverMode |= SOLVER_RANDMIZE_ORDER | SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    info.m_erp2 = kContactErp;
     m_filter = std::make_unique<FilterCallback>(*this);
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
     gContactAddedCallback = &ContactAdded;
