@@ -112,11 +112,12 @@ PhysicsWorld::PhysicsWorld(World& world) : m_scene(world), m_previous(g_current)
     m_world->setForceUpdateAllAabbs(false);
     btContactSolverInfo& info = m_world->getSolverInfo();
     info.m_numIterations = m_solverIterations;
-    // Joint chains stand with a randomised row order (see the physics notes).
     // A second, cached friction direction per contact stops standing bodies
     // skating, and contacts push out at half their depth per step (Bullet's
-    // 0.2 lets a rag-doll's feet sink); both measured in bench_physics.
-    info.m_solverMode |= SOLVER_RANDMIZE_ORDER | SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    // 0.2 lets a rag-doll's feet sink). Rows keep their order: once contacts
+    // get the joints' iterations a rag-doll stands better in order than with
+    // Bullet's randomised order, which costs a third of the step (bench_physics).
+    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     info.m_erp2 = kContactErp;
     m_filter = std::make_unique<FilterCallback>(*this);
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());

@@ -27,10 +27,12 @@ bool IsFoot(int part) { return part == 11 || part == 14; }
 }  // namespace
 
 const std::vector<HumanoidPart>& HumanoidParts() {
-    // Heights for a 1.8 m hero whose soles rest on y = 0.
+    // Heights for a 1.8 m hero whose soles rest on y = 0. Feet and shins
+    // carry more of the 70 kg than a real body's: an iterative solver holds a
+    // chain well only when light bodies do not carry much heavier ones.
     static const std::vector<HumanoidPart> parts = {
         {"Pelvis", -1, {0, 1.00f, 0}, {0.32f, 0.20f, 0.20f}, false, 11.0f, 0, 0, 0},
-        {"Chest", 0, {0, 1.30f, 0}, {0.36f, 0.40f, 0.22f}, false, 18.6f, 2400, 400, 40},
+        {"Chest", 0, {0, 1.30f, 0}, {0.36f, 0.40f, 0.22f}, false, 12.0f, 2400, 400, 40},
         {"Head", 1, {0, 1.65f, 0}, {0.11f, 0.24f, 0}, true, 5.0f, 600, 100, 40},
         {"UpperArm.L", 1, {-0.25f, 1.32f, 0}, {0.05f, 0.30f, 0}, true, 2.5f, 800, 150, 80},
         {"ForeArm.L", 3, {-0.25f, 1.04f, 0}, {0.04f, 0.26f, 0}, true, 1.5f, 400, 80, 70},
@@ -39,11 +41,11 @@ const std::vector<HumanoidPart>& HumanoidParts() {
         {"ForeArm.R", 6, {0.25f, 1.04f, 0}, {0.04f, 0.26f, 0}, true, 1.5f, 400, 80, 70},
         {"Hand.R", 7, {0.25f, 0.85f, 0}, {0.08f, 0.12f, 0.04f}, false, 0.5f, 120, 30, 40},
         {"Thigh.L", 0, {-0.10f, 0.70f, 0}, {0.07f, 0.42f, 0}, true, 8.5f, 3200, 600, 60},
-        {"Shin.L", 9, {-0.10f, 0.30f, 0}, {0.05f, 0.40f, 0}, true, 3.5f, 3200, 600, 60},
-        {"Foot.L", 10, {-0.10f, 0.04f, 0.05f}, {0.10f, 0.08f, 0.24f}, false, 1.2f, 1600, 300, 30},
+        {"Shin.L", 9, {-0.10f, 0.30f, 0}, {0.05f, 0.40f, 0}, true, 5.0f, 3200, 600, 60},
+        {"Foot.L", 10, {-0.10f, 0.04f, 0.05f}, {0.10f, 0.08f, 0.24f}, false, 3.0f, 1600, 300, 30},
         {"Thigh.R", 0, {0.10f, 0.70f, 0}, {0.07f, 0.42f, 0}, true, 8.5f, 3200, 600, 60},
-        {"Shin.R", 12, {0.10f, 0.30f, 0}, {0.05f, 0.40f, 0}, true, 3.5f, 3200, 600, 60},
-        {"Foot.R", 13, {0.10f, 0.04f, 0.05f}, {0.10f, 0.08f, 0.24f}, false, 1.2f, 1600, 300, 30},
+        {"Shin.R", 12, {0.10f, 0.30f, 0}, {0.05f, 0.40f, 0}, true, 5.0f, 3200, 600, 60},
+        {"Foot.R", 13, {0.10f, 0.04f, 0.05f}, {0.10f, 0.08f, 0.24f}, false, 3.0f, 1600, 300, 30},
     };
     return parts;
 }

@@ -42,8 +42,10 @@ enum class HumanoidPose { Standing, Crouched };
 Engine::Quaternion HumanoidTarget(HumanoidPose pose, int part);
 
 struct HumanoidSettings {
-    int solverIterations = 20;  // position iterations of every body
-    int velocityIterations = 8;
+    // Iterations of every body (position + velocity): the cheapest count at
+    // which it stands within the rig tests' tolerances (bench_physics).
+    int solverIterations = 12;
+    int velocityIterations = 0;
     bool stabilizer = true;
     Engine::JointDrive stabilizerDrive{3000.0f, 300.0f, 1500.0f};
     Engine::CollisionDetectionMode collisionDetection = Engine::CollisionDetectionMode::ContinuousDynamic;
