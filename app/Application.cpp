@@ -5,9 +5,11 @@
 
 #include <cmath>
 
+#include "app/AppServicesInstaller.h"
 #include "app/DemoScene.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/input/Input.h"
@@ -41,7 +43,8 @@ std::unique_ptr<Engine::IClock> MakeClock(bool headless) {
 
 }  // namespace
 
-Application::Application(AppOptions options) : m_options(std::move(options)) {
+Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine::DI::Installer>> extraInstallers)
+    : m_options(std::move(options)), m_report(std::make_shared<Engine::RunReport>()) {
     std::error_code ec;
     std::filesystem::create_directories(m_options.dataDir, ec);
     if (ec) Engine::Log::Error("Cannot create the data folder '{}': {}", m_options.dataDir, ec.message());
@@ -67,7 +70,7 @@ Application::Application(AppOptions options) : m_options(std::move(options)) {
 
     m_settings = Engine::Platform::OpenSettingsStore(m_options.dataDir);
     m_settings->AttachToFrameLoop(*m_loop);
-    StartBoot();
+    StartBoot(std::move(extraInstallers));
 
     if (!m_options.screenshotPath.empty()) {
         if (m_renderer) {
@@ -93,7 +96,7 @@ Application::~Application() {
     m_loop.reset();
 }
 
-void Application::StartBoot() {
+void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> extraInstallers) {
     namespace Loading = Movra::Modules::Core::Loading;
     Engine::UI::RegisterUiComponents();
     m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
@@ -103,11 +106,15 @@ void Application::StartBoot() {
     m_bootTrace = std::make_shared<Loading::BootTrace>();
     m_container = std::make_unique<Engine::DI::Container>("Application");
     Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
+    AppServices services;
+    services.report = m_report;
+    AppServicesInstaller::InstallFirst(*m_container, std::move(services));
     // Player data over the settings store; its loader is one of the boot's sub-loaders.
     m_container->Installers().push_back(std::make_shared<Movra::Storage::DataInstaller>(m_settings));
     // The panel manager reads the game's panel registry when it is created.
     Game::UI::UIPanels::Register();
     m_container->Installers().push_back(std::make_shared<Movra::UI::UIInstaller>(m_assets.get()));
+    for (auto& installer : extraInstallers) m_container->Installers().push_back(std::move(installer));
     m_container->Build(m_loop.get());
 
     // Additive, so whatever the window shows until the game's scenes take
@@ -130,13 +137,7 @@ void Application::ShowWelcomePopup() {
         Engine::Log::Error("No panel manager: the welcome pop-up is not shown");
         return;
     }
-    m_report["panel_events"] = nlohmann::json::array();
-    // The manager goes with the world, before the application.
-    manager->EventPanelShow.Add([this](Movra::UI::UIPanel* panel) {
-        m_report["panel_events"].push_back("shown " + panel->TypeName());
-    });
-    manager->EventPanelHide.Add([this](Movra::UI::UIPanel* panel) {
-        m_report["panel_events"].push_back("hidden " + panel->TypeName());
+    manager->EventPanelHide.Add([](Movra::UI::UIPanel* panel) {
         Engine::Log::Info("Panel {} hidden after {:.2f} s", panel->TypeName(), Engine::Time::unscaledTime);
     });
     auto data = std::make_shared<MB::ConfirmPopupPanelData>(
@@ -146,16 +147,6 @@ void Application::ShowWelcomePopup() {
     manager->ShowPanel<MB::ConfirmPopupPanel>(std::move(data), nullptr, [](Movra::UI::UIPanel*) {
         Engine::Log::Info("Welcome pop-up shown after {:.2f} s", Engine::Time::unscaledTime);
     });
-}
-
-void Application::ReportBoot() {
-    if (!m_bootTrace) return;
-    nlohmann::json targets = nlohmann::json::array();
-    // Rounded to what the targets are (0.775, not 0.77499998...).
-    for (float t : m_bootTrace->loadingTargets) targets.push_back(std::round(static_cast<double>(t) * 1e4) / 1e4);
-    m_report["boot_phases"] = m_bootTrace->phases;
-    m_report["loading_targets"] = std::move(targets);
-    m_report["boot_completed"] = m_bootCompleted;
 }
 
 bool Application::ShouldStop() {
@@ -170,12 +161,11 @@ int Application::Run() {
     if (m_settings) m_settings->OnApplicationQuit();
 
     if (m_options.report) {
-        ReportBoot();
-        m_report["frames"] = m_framesRun;
+        m_report->Set("frames", m_framesRun);
         // Rounded to the microsecond: 180 frames read 3, not 2.9999999999999942.
-        m_report["simulated_seconds"] = std::round(Engine::Time::unscaledTime * 1e6) / 1e6;
-        m_report["headless"] = m_options.headless;
-        std::cout << m_report.dump() << std::endl;
+        m_report->Set("simulated_seconds", std::round(Engine::Time::unscaledTime * 1e6) / 1e6);
+        m_report->Set("headless", m_options.headless);
+        std::cout << m_report->Dump() << std::endl;
     }
     // A screenshot that was asked for and not written is a failed run.
     if (m_screenshotMissed) return 1;

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <memory>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "engine/core/FrameLoop.h"
@@ -11,10 +10,12 @@
 namespace Engine {
 class Assets;
 class PhysicsWorld;
+class RunReport;
 class Renderer;
 class SceneManager;
 namespace DI {
 class Container;
+class Installer;
 }
 namespace Platform {
 class AudioDevice;
@@ -39,23 +40,25 @@ namespace App {
 // CoreLoader runs the boot sequence up to the game scene (build index 1).
 class Application {
 public:
-    explicit Application(AppOptions options);
+    // `extraInstallers` join the application-wide installers after the
+    // program's own (tests add their subsystems this way).
+    explicit Application(AppOptions options, std::vector<std::shared_ptr<Engine::DI::Installer>> extraInstallers = {});
     ~Application();
 
     // Runs frames until the stop condition of the options or a quit request;
     // answers the process exit code.
     int Run();
 
-    // The JSON summary printed by --report; subsystems add their fields.
-    nlohmann::json& Report() { return m_report; }
+    // The summary printed by --report; subsystems resolve it from the
+    // application container and add their keys.
+    Engine::RunReport& Report() { return *m_report; }
 
     // The application-wide container (null only if construction failed).
     Engine::DI::Container* AppContainer() { return m_container.get(); }
 
 private:
     bool ShouldStop();
-    void StartBoot();
-    void ReportBoot();
+    void StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> extraInstallers);
     void OnBootCompleted();
     // The demo of the panel manager: a confirmation pop-up after boot.
     void ShowWelcomePopup();
@@ -73,7 +76,7 @@ private:
     std::unique_ptr<Engine::DI::Container> m_container;
     bool m_bootCompleted = false;
     bool m_screenshotMissed = false;
-    nlohmann::json m_report = nlohmann::json::object();
+    std::shared_ptr<Engine::RunReport> m_report;
     long m_framesRun = 0;
 };
 

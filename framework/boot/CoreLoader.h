@@ -6,6 +6,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Reactive.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RunReport.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "framework/boot/AppSubLoadersController.h"
@@ -72,6 +73,7 @@ private:
     std::shared_ptr<IWaitersController> m_waitersController;
     std::shared_ptr<AppSubLoadersController> m_appSubLoadersController;
     std::shared_ptr<BootTrace> m_trace;
+    std::shared_ptr<Engine::RunReport> m_report;  // optional: phases, targets and completion go onto it
     Engine::Subscription m_progressSubscription;
     bool m_finished = false;
 };
