@@ -58,6 +58,8 @@ void CoreLoader::Inject(Engine::DI::Container& container) {
     m_appSubLoadersController = container.TryResolve<AppSubLoadersController>();
     m_trace = container.TryResolve<BootTrace>();
     m_report = container.TryResolve<Engine::RunReport>();
+    m_container = &container;
+    if (auto index = container.TryResolve<int>(GameSceneIndexId)) m_gameSceneIndex = *index;
     // The first loader of the run starts the report's boot section with what
     // the trace holds so far (the container's preparation).
     if (m_report && !m_report->Find("boot_completed")) {
@@ -164,12 +166,15 @@ Engine::Routine CoreLoader::Completion() {
         m_finished = true;
         co_return;
     }
-    if (!IsSceneLoaded(GameSceneIndex)) {
-        Engine::AsyncOperation load = manager->LoadSceneAsync(GameSceneIndex, Engine::LoadSceneMode::Additive);
+    if (!IsSceneLoaded(m_gameSceneIndex)) {
+        Engine::SceneLoadOptions options;
+        options.container = m_container;
+        Engine::AsyncOperation load =
+            manager->LoadSceneAsync(m_gameSceneIndex, Engine::LoadSceneMode::Additive, std::move(options));
         co_await Engine::WaitUntil([&load] { return !load.IsValid() || load.IsDone(); });
-        if (!IsSceneLoaded(GameSceneIndex)) {
+        if (!IsSceneLoaded(m_gameSceneIndex)) {
             Engine::Log::Error("CoreLoader: the game scene (build index {}) did not load; the loading screen stays",
-                               GameSceneIndex);
+                               m_gameSceneIndex);
             m_finished = true;
             co_return;
         }

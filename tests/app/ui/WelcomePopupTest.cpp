@@ -99,7 +99,7 @@ TEST(WelcomePopup, ShowsAfterBootAndATapOnItsButtonHidesItThroughItsAnimation) {
     EXPECT_EQ(app.Report().Json()["panel_events"],
               (nlohmann::json{"shown Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel",
                               "hidden Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel"}));
-    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << (log.Count(Engine::LogLevel::Error) ? log.Messages(Engine::LogLevel::Error).front() : "");
 }
 
 }  // namespace
