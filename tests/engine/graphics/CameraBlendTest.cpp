@@ -2,8 +2,8 @@
 
 #include "../scene/SceneFixture.h"
 #include "engine/core/Time.h"
-#include "engine/render/Camera.h"
-#include "engine/render/VirtualCamera.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/VirtualCamera.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <new>
 
 #include "../scene/SceneFixture.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/VirtualCamera.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/VirtualCamera.h"
 #include "tests/support/CountingAllocator.h"
 
 

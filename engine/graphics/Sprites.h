@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 
 namespace Engine {
 

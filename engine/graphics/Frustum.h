@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Math.h"
-#include "engine/render/Mesh.h"
+#include "engine/graphics/Mesh.h"
 
 namespace Engine {
 

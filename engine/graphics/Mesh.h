@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/render/GpuResource.h"
+#include "engine/graphics/GpuResource.h"
 
 namespace Engine {
 

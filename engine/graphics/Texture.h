@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/render/GpuResource.h"
+#include "engine/graphics/GpuResource.h"
 
 namespace Engine {
 
@@ -37,8 +38,14 @@ public:
     // Sizes below 1 become 1; starts opaque white.
     Texture2D(int width, int height);
 
-    // Reads a PNG or JPEG; null with an error logged when it cannot.
+    // Reads a PNG or JPEG through the installed decoder; null with an error
+    // logged when it cannot (or when no decoder is installed).
     static std::shared_ptr<Texture2D> Load(const std::string& path);
+    // Decodes an image file into a texture, or returns null and says why in
+    // `error`. The GL backend installs one, so this model stays free of
+    // image libraries; an empty function uninstalls it.
+    using Decoder = std::function<std::shared_ptr<Texture2D>(const std::string& path, std::string& error)>;
+    static void SetDecoder(Decoder decoder);
     // A 1 x 1 texture of one colour.
     static std::shared_ptr<Texture2D> Solid(const Color& color);
 

@@ -1,10 +1,10 @@
-#include "engine/render/Camera.h"
+#include "engine/graphics/Camera.h"
 
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/Registry.h"
+#include "engine/graphics/Registry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 

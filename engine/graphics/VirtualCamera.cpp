@@ -1,10 +1,10 @@
-#include "engine/render/VirtualCamera.h"
+#include "engine/graphics/VirtualCamera.h"
 
 #include <algorithm>
 
 #include "engine/core/Time.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Registry.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Registry.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine {

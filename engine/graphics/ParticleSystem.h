@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/render/Material.h"
+#include "engine/graphics/Material.h"
 #include "engine/scene/Component.h"
 
 namespace Engine {

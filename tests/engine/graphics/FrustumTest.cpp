@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/Frustum.h"
+#include "engine/graphics/Frustum.h"
 
 namespace {
 

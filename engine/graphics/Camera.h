@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Texture.h"
 #include "engine/scene/Component.h"
 
 namespace Engine {

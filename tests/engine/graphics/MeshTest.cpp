@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/render/Mesh.h"
+#include "engine/graphics/Mesh.h"
 
 namespace {
 

@@ -1,26 +1,35 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/render/Sprites.h"
-#include "engine/render/Texture.h"
-#include "tests/support/TempDir.h"
+#include "engine/graphics/Sprites.h"
+#include "engine/graphics/Texture.h"
 
 namespace {
 
-TEST(Texture2D, MissingAndBrokenFilesGiveNullAndOneError) {
-    TestSupport::TempDir dir;
+TEST(Texture2D, LoadGoesThroughTheInstalledDecoderAndSaysWhyItFailed) {
+    Engine::Texture2D::SetDecoder({});
     {
-        std::ofstream broken(dir / "broken.png", std::ios::binary);
-        broken << "not a picture";
-    }
-    for (const std::string& path : {dir / "absent.png", dir / "broken.png"}) {
         Engine::LogCapture capture;
-        EXPECT_EQ(Engine::Texture2D::Load(path), nullptr) << path;
-        ASSERT_EQ(capture.Count(Engine::LogLevel::Error), 1u) << path;
-        EXPECT_EQ(capture.Messages(Engine::LogLevel::Error)[0].rfind("Cannot load the image '" + path + "': ", 0), 0u);
+        EXPECT_EQ(Engine::Texture2D::Load("a.png"), nullptr);
+        EXPECT_EQ(capture.Messages(Engine::LogLevel::Error),
+                  std::vector<std::string>{"Cannot load the image 'a.png': no image decoder is installed"});
     }
+    Engine::Texture2D::SetDecoder([](const std::string& path, std::string& error) -> std::shared_ptr<Engine::Texture2D> {
+        if (path == "ok.png") return std::make_shared<Engine::Texture2D>(3, 2);
+        error = "truncated";
+        return nullptr;
+    });
+    Engine::LogCapture capture;
+    auto loaded = Engine::Texture2D::Load("ok.png");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Width(), 3);
+    EXPECT_EQ(Engine::Texture2D::Load("bad.png"), nullptr);
+    EXPECT_EQ(capture.Messages(Engine::LogLevel::Error),
+              std::vector<std::string>{"Cannot load the image 'bad.png': truncated"});
+    Engine::Texture2D::SetDecoder({});
 }
 
 TEST(Texture2D, PixelsRoundTripAndOutsideReadsClampToTheEdge) {

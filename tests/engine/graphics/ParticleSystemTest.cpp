@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../scene/SceneFixture.h"
-#include "engine/render/ParticleSystem.h"
+#include "engine/graphics/ParticleSystem.h"
 
 namespace {
 

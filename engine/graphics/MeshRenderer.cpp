@@ -1,6 +1,6 @@
-#include "engine/render/MeshRenderer.h"
+#include "engine/graphics/MeshRenderer.h"
 
-#include "engine/render/Registry.h"
+#include "engine/graphics/Registry.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine {

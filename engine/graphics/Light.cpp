@@ -1,6 +1,6 @@
-#include "engine/render/Light.h"
+#include "engine/graphics/Light.h"
 
-#include "engine/render/Registry.h"
+#include "engine/graphics/Registry.h"
 
 namespace Engine {
 

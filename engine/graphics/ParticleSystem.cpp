@@ -1,11 +1,11 @@
-#include "engine/render/ParticleSystem.h"
+#include "engine/graphics/ParticleSystem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "engine/core/Time.h"
-#include "engine/render/Registry.h"
+#include "engine/graphics/Registry.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine {

@@ -1,4 +1,4 @@
-#include "engine/render/Sprites.h"
+#include "engine/graphics/Sprites.h"
 
 #include <map>
 

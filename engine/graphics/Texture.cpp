@@ -1,8 +1,7 @@
-#include "engine/render/Texture.h"
-
-#include <SDL_image.h>
+#include "engine/graphics/Texture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -10,34 +9,24 @@ namespace Engine {
 
 namespace {
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+Texture2D::Decoder& InstalledDecoder() {
+    static Texture2D::Decoder decoder;
+    return decoder;
+}
 }  // namespace
 
 Texture2D::Texture2D(int width, int height)
     : Texture(std::max(width, 1), std::max(height, 1)),
       m_pixels(static_cast<size_t>(m_width) * m_height * 4, 255) {}
 
+void Texture2D::SetDecoder(Decoder decoder) { InstalledDecoder() = std::move(decoder); }
+
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        Log::Error("Cannot load the image '{}': {}", path, IMG_GetError());
-        return nullptr;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        Log::Error("Cannot convert the image '{}': {}", path, SDL_GetError());
-        return nullptr;
-    }
-    auto texture = std::make_shared<Texture2D>(rgba->w, rgba->h);
-    std::vector<uint8_t> pixels(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-        std::copy(row, row + rgba->w * 4, pixels.begin() + static_cast<size_t>(y) * rgba->w * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    texture->SetPixels(std::move(pixels));
+    std::string error = "no image decoder is installed";
+    std::shared_ptr<Texture2D> texture;
+    if (const Decoder& decoder = InstalledDecoder()) texture = decoder(path, error);
+    if (!texture) Log::Error("Cannot load the image '{}': {}", path, error);
     return texture;
 }
 
