@@ -1,6 +1,6 @@
-#include "engine/render/SceneRenderSettings.h"
+#include "engine/graphics/SceneRenderSettings.h"
 
-#include "engine/render/RenderSettings.h"
+#include "engine/graphics/RenderSettings.h"
 
 namespace Engine {
 

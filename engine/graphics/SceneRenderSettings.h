@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
-#include "engine/render/Material.h"
+#include "engine/graphics/Material.h"
 #include "engine/scene/Component.h"
 
 namespace Engine {
