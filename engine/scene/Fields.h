@@ -77,6 +77,7 @@ struct ValueRange {
     bool minExclusive = false;
     bool maxExclusive = false;
     bool nonZero = false;
+    bool nonZeroVector = false;  // a direction: not every component 0
 
     bool Accepts(double value) const;
     // "must be > 0", "must be within [0, 1]", "must not be 0", ...
@@ -256,7 +257,15 @@ bool CheckRange(const T& value, const ValueRange& range, ReadContext& context) {
         return ok;
     } else {
         bool ok = true;
-        for (int i = 0; i < T::length(); ++i) ok = CheckNumber(value[i], range, context) && ok;
+        bool allZero = true;
+        for (int i = 0; i < T::length(); ++i) {
+            ok = CheckNumber(value[i], range, context) && ok;
+            allZero = allZero && value[i] == 0.0f;
+        }
+        if (range.nonZeroVector && allZero) {
+            context.Error("must not be a zero vector");
+            ok = false;
+        }
         return ok;
     }
 }
@@ -441,6 +450,7 @@ public:
     Chain& Positive() { return InRange({.min = 0.0, .minExclusive = true}); }
     Chain& NonNegative() { return InRange({.min = 0.0}); }
     Chain& NonZero() { return InRange({.nonZero = true}); }
+    Chain& NonZeroVector() { return InRange({.nonZeroVector = true}); }
     Chain& AtLeast(double min) { return InRange({.min = min}); }
     Chain& Above(double min) { return InRange({.min = min, .minExclusive = true}); }
     Chain& Between(double min, double max) { return InRange({.min = min, .max = max}); }
