@@ -178,12 +178,12 @@ TEST(Screenshot, WithoutAUsableDisplayTheProgramRunsHeadless) {
     // A video driver that does not exist: SDL cannot open any window. (SDL
     // leaves its D-Bus connection to the process, so no leak check here.)
     const auto noServer = TestSupport::RunRagflip(
-        {"--frames", "3", "--report", "--data-dir", dir / "data"},
+        {"--frames", "30", "--report", "--data-dir", dir / "data"},
         {"DISPLAY=:12345", "SDL_VIDEODRIVER=no-such-driver", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(noServer.exitCode, 0) << noServer.err;
     EXPECT_NE(noServer.err.find("Renderer: cannot start SDL video"), std::string::npos) << noServer.err;
     EXPECT_NE(noServer.out.find("\"headless\":true"), std::string::npos) << noServer.out;
-    EXPECT_NE(noServer.out.find("\"frames\":3"), std::string::npos) << noServer.out;
+    EXPECT_NE(noServer.out.find("\"frames\":30"), std::string::npos) << noServer.out;
 
     // Asked for a screenshot it cannot take: it says so and the run fails.
     const auto shot = TestSupport::RunRagflip({"--frames", "3", "--screenshot", dir / "s.png", "--data-dir", dir / "data"},
