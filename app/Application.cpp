@@ -83,7 +83,8 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
     m_services.audio->Open(audio);
     // Touches reach the game the same way windowed (SDL) and headless (scripted).
     Engine::Input::Install(*m_loop);
-    if (m_renderer) BuildDemoScene();
+    // A scene chosen with --scene (a lab) is shown alone.
+    if (m_renderer && m_options.scene.empty()) BuildDemoScene();
 
     m_settings = Engine::Platform::OpenSettingsStore(m_options.dataDir);
     m_settings->AttachToFrameLoop(*m_loop);
@@ -184,7 +185,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
 void Application::OnBootCompleted() {
     m_bootCompleted = true;
     Engine::Log::Info("Boot completed after {:.2f} s", Engine::Time::unscaledTime);
-    ShowWelcomePopup();
+    if (m_options.scene.empty()) ShowWelcomePopup();
 }
 
 void Application::ShowWelcomePopup() {

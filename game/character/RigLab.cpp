@@ -38,6 +38,8 @@ constexpr int kRecoverySteps = Steps(3.0f);
 constexpr float kRecoveryTilt = 30.0f;
 constexpr float kRecoveredBelow = 5.0f;
 constexpr float kLyingHipsHeight = 0.3f;
+constexpr float kOnFeetHipsHeight = 0.6f;  // hips this high at touchdown: landed standing, not sitting
+constexpr float kOpenOutDegrees = 250.0f;
 
 double NowMicros() {
     using namespace std::chrono;
@@ -155,14 +157,18 @@ void RigLab::Enter(Phase phase) {
             m_forward = 0.0f;
             m_landed = false;
             m_landingTilt = 0.0f;
+            m_openedOut = false;
+            m_onFeet = false;
             m_flip->ResetJumpCount();
             const bool jumped = m_flip->TryFlip(jump.charge);
             m_checks->ResetCanJump();
             m_airborne = false;
             if (!jumped) Engine::Log::Warning("Rig lab: the jump at charge {:.2f} s was refused", jump.charge);
+            else Engine::Log::Info("Rig lab: jump at charge {:.2f} s at {:.2f} s", jump.charge, Engine::Time::time);
             break;
         }
         case Phase::JumpLanded:
+            Engine::Log::Info("Rig lab: down at {:.2f} s", Engine::Time::time);
             m_animation->PlayLandingLegAnimation();
             m_balance->SetBalanceMode(BALANCE_MODE::UPRIGHT_TORQUE);
             break;
@@ -211,12 +217,18 @@ void RigLab::FixedUpdate() {
             const float airStart = m_flip->flipSettings ? m_flip->flipSettings->StartTimeForUseAirTorque() : 1.0f;
             if (jump.airFlip && air >= airStart && m_apex > 0.2f) m_flip->TryAirFlip(air - airStart);
             const float threshold = m_flip->flipSettings ? m_flip->flipSettings->AirTimeThreshold() : 0.1f;
+            // Opens out for the landing once the flip is nearly round and the body falls.
+            if (!m_openedOut && m_flipDeg >= kOpenOutDegrees && hips->Velocity().y < 0.0f) {
+                m_openedOut = true;
+                m_animation->PlayLandingLegAnimation();
+            }
             // Down on the feet again, or on the back (the tucked limbs touch each other in the air).
             if (!m_checks->IsCollision()) m_airborne = true;
             const bool down = m_checks->CanJump() || hips->Position().y < kLyingHipsHeight;
             if ((m_airborne && air > threshold && down) || m_step >= kMaxFlightSteps) {
                 m_forward = hips->Position().z - m_hipsStartZ;
                 m_landingTilt = ChestTilt();
+                m_onFeet = m_checks->CanJump() && hips->Position().y > kOnFeetHipsHeight;
                 m_landed = m_step < kMaxFlightSteps;
                 Enter(Phase::JumpLanded);
             }
@@ -230,7 +242,8 @@ void RigLab::FixedUpdate() {
                                         {"forward_m", Round(m_forward, 1000)},
                                         {"flip_deg", Round(m_flipDeg, 10)},
                                         {"landing_tilt_deg", Round(m_landingTilt, 10)},
-                                        {"tilt_after_landing_deg", Round(ChestTilt(), 10)}};
+                                        {"tilt_after_landing_deg", Round(ChestTilt(), 10)},
+                                        {"on_feet", m_onFeet}};
                 if (jump.airFlip) entry["air_flip"] = true;
                 if (!m_landed) entry["landed"] = false;
                 m_figures["jumps"].push_back(std::move(entry));

@@ -91,6 +91,8 @@ private:
     float m_landingTilt = 0.0f;
     bool m_landed = false;
     bool m_airborne = false;
+    bool m_openedOut = false;
+    bool m_onFeet = false;
     float m_recoveredAt = -1.0f;
     nlohmann::json m_figures = nlohmann::json::object();
 
