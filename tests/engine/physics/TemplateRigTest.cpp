@@ -144,6 +144,8 @@ TEST(TemplateValidation, ImpossibleValuesAreReportedWithTheirField) {
         {R"({"type": "Camera", "fields": {"fieldOfView": 180}})", "field 'fieldOfView': must be within (0, 180), got 180"},
         {R"({"type": "Camera", "fields": {"nearClipPlane": 5, "farClipPlane": 2}})",
          "field 'farClipPlane': must be greater than nearClipPlane"},
+        {R"({"type": "Camera", "fields": {"targetTexture": {"width": 512, "depthBits": 8}}})",
+         "field 'targetTexture.depthBits': must be 0, 16 or 24"},
         {R"({"type": "Light", "fields": {"shadowStrength": 2}})", "field 'shadowStrength': must be within [0, 1], got 2"},
         {R"({"type": "MeshRenderer", "fields": {"material": {"color": [1, -0.5, 0]}}})",
          "field 'material.color': must be >= 0, got -0.5"},
