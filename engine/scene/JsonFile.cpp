@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/OutsideText.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +38,10 @@ bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::stri
 bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
     std::string text;
     if (!ReadTextFile(file, text, error)) return false;
+    if (JsonNestingDepth(text) > kMaxJsonNesting) {
+        error = fmt::format("JSON nested deeper than {} levels", kMaxJsonNesting);
+        return false;
+    }
     try {
         out = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
