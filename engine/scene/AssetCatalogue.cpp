@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "engine/core/OutsideText.h"
 #include "engine/scene/Asset.h"
 #include "engine/scene/JsonFile.h"
 
@@ -58,13 +57,10 @@ bool AssetCatalogue::LoadFile(const std::filesystem::path& file, std::string_vie
 }
 
 bool AssetCatalogue::LoadText(std::string_view text, std::string_view displayName) {
-    if (JsonNestingDepth(text) > kMaxJsonNesting) {
-        m_problems.push_back(fmt::format("{}: JSON nested deeper than {} levels", displayName, kMaxJsonNesting));
-        return false;
-    }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        m_problems.push_back(fmt::format("{}: malformed JSON", displayName));
+    nlohmann::json doc;
+    std::string error;
+    if (!ParseJsonText(text, doc, error)) {
+        m_problems.push_back(fmt::format("{}: {}", displayName, error));
         return false;
     }
     return LoadJson(doc, displayName);

@@ -35,9 +35,7 @@ bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::stri
     return true;
 }
 
-bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
-    std::string text;
-    if (!ReadTextFile(file, text, error)) return false;
+bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error) {
     if (JsonNestingDepth(text) > kMaxJsonNesting) {
         error = fmt::format("JSON nested deeper than {} levels", kMaxJsonNesting);
         return false;
@@ -48,10 +46,16 @@ bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::s
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 3, column 7: ..." -> keep from "at line"
         auto at = what.find("at line");
-        error = "malformed JSON" + (at == std::string::npos ? std::string() : " " + what.substr(at));
+        error = "malformed JSON" + (at == std::string::npos ? std::string() : " " + Excerpt(what.substr(at)));
         return false;
     }
     return true;
+}
+
+bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
+    std::string text;
+    if (!ReadTextFile(file, text, error)) return false;
+    return ParseJsonText(text, out, error);
 }
 
 }  // namespace Engine
