@@ -48,6 +48,12 @@ bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& erro
         auto at = what.find("at line");
         error = "malformed JSON" + (at == std::string::npos ? std::string() : " " + Excerpt(what.substr(at)));
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1E999") is not a parse error to the parser.
+        std::string what = e.what();
+        auto at = what.find("] ");
+        error = "malformed JSON: " + Excerpt(at == std::string::npos ? what : what.substr(at + 2));
+        return false;
     }
     return true;
 }

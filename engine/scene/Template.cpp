@@ -52,8 +52,8 @@ struct PendingFields {
 };
 
 bool HasOnly(const json& node, std::initializer_list<const char*> keys, std::string& unknown) {
-    for (const auto& [key, value] : node.items()) {
-        (void)value;
+    for (const auto& item : node.items()) {
+        const std::string& key = item.key();  // a plain name: older clang cannot capture a structured binding
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
             unknown = key;
             return false;

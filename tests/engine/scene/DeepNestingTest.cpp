@@ -1,5 +1,5 @@
-// Templates, scenes and catalogues nested far deeper than any authored file
-// are validation errors, never a stack overflow.
+// Templates, scenes and catalogues nested far deeper than any authored file,
+// or holding numbers no double can hold, are validation errors, never a crash.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,4 +72,17 @@ TEST_F(AssetFixture, DeeplyNestedFilesFailValidationWithAShortProblem) {
     Engine::AssetCatalogue catalogue;
     EXPECT_FALSE(catalogue.LoadText("{\"assets\": " + deep + "}"));
     EXPECT_TRUE(AnyContains(catalogue.Problems(), "catalogue.json: JSON nested deeper than 256 levels"));
+}
+
+TEST_F(AssetFixture, NumbersBeyondADoubleAreMalformedJsonNotACrash) {
+    Write("catalogue.json", R"({"assets": [
+        {"id": "0123456789abcdef0123456789abcdef", "address": "Huge", "kind": "template", "path": "huge.json"}]})");
+    Write("huge.json", R"({"name": "R", "position": [0, 1, 2E444]})");
+    Engine::AssetReport report = Engine::ValidateAssets(dir.Path());
+    EXPECT_TRUE(AnyContains(report.problems, "malformed JSON: number overflow parsing '2E444'"))
+        << ::testing::PrintToString(report.problems);
+
+    Engine::AssetCatalogue catalogue;
+    EXPECT_FALSE(catalogue.LoadText(R"({"assets": [1E999]})"));
+    EXPECT_TRUE(AnyContains(catalogue.Problems(), "catalogue.json: malformed JSON: number overflow"));
 }
