@@ -86,3 +86,13 @@ TEST_F(AssetFixture, NumbersBeyondADoubleAreMalformedJsonNotACrash) {
     EXPECT_FALSE(catalogue.LoadText(R"({"assets": [1E999]})"));
     EXPECT_TRUE(AnyContains(catalogue.Problems(), "catalogue.json: malformed JSON: number overflow"));
 }
+
+TEST(AssetCatalogueText, ProblemsQuoteOnlyAnExcerptOfWhatTheFileSays) {
+    const std::string huge(1 << 20, 'k');
+    const std::string text = "{\"" + huge + "\": 1, \"assets\": [{\"id\": \"" + huge + "\", \"address\": \"A\", "
+                             "\"kind\": \"template\", \"path\": \"/" + huge + "\", \"" + huge + "\": 2}]}";
+    Engine::AssetCatalogue catalogue;
+    catalogue.LoadText(text);
+    ASSERT_GE(catalogue.Problems().size(), 3u);
+    for (const auto& p : catalogue.Problems()) EXPECT_LT(p.size(), 1000u) << p.substr(0, 300);
+}
