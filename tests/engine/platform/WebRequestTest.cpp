@@ -75,6 +75,7 @@ TEST_F(WebRequestFixture, FailuresAreReportedAsFailuresWithAReason) {
         {"connection refused", refused, {}, WebErrorKind::Connect},
         {"redirect loop", server.Url("/loop"), {}, WebErrorKind::Redirects},
         {"redirect refused", server.Url("/redirect"), noRedirects, WebErrorKind::Redirects},
+        {"redirect to another scheme", server.Url("/to-ftp"), {}, WebErrorKind::Redirects},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
