@@ -116,7 +116,7 @@ TEST_F(PhysicsFixture, FreezeConstraintsHoldAndClearingThemReleases) {
     Steps(1);
     rb->SetConstraints(RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotation);
     const float x = go->GetTransform()->Position().x;
-    rb->AddForce({0, 0, 0}, ForceMode::Force);
+    rb->AddForce({50, 0, 0}, ForceMode::Force);
     rb->AddForce({5, 1, 0}, ForceMode::VelocityChange);
     rb->AddTorque({0, 0, 10}, ForceMode::VelocityChange);
     Steps(5);
@@ -195,8 +195,9 @@ TEST_F(PhysicsFixture, ChildCollidersCompoundOntoTheNearestBody) {
     EXPECT_NEAR(rb->Velocity().z, 0.5f, 1e-3f);
     EXPECT_LT(rb->AngularVelocity().y, -0.1f);
     // Both children moved with the body.
-    EXPECT_LT(arm->GetTransform()->Position().z, -1e-4f + arm->GetTransform()->Position().z + 1.0f);
-    EXPECT_GT(glm::length(arm->GetTransform()->Position() - Vector3(2, 5, 0)), 1e-4f);
+    // The spin carries the pushed end forward faster than the centre.
+    EXPECT_GT(arm->GetTransform()->Position().z, root->GetTransform()->Position().z + 1e-3f);
+    EXPECT_LT(left->GetTransform()->Position().z, root->GetTransform()->Position().z - 1e-3f);
 
     // An off-centre collider moves the automatic centre of mass.
     left->SetActive(false);
