@@ -166,7 +166,7 @@ struct BareHero {
             btVector3 lo, hi;
             shapes.back()->getAabb(btTransform::getIdentity(), lo, hi);
             const btVector3 half = (hi - lo) * 0.5f;
-            const float radius = std::max(0.005f, 0.8f * std::min({half.x(), half.y(), half.z()}));
+            const float radius = std::max(0.005f, 0.95f * std::min({half.x(), half.y(), half.z()}));
             body->setCcdSweptSphereRadius(radius);
             body->setCcdMotionThreshold(radius);
             world.addRigidBody(body.get());

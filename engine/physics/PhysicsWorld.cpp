@@ -1,6 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <btBulletDynamicsCommon.h>
@@ -40,6 +42,14 @@ float Combine(float a, float b, PhysicMaterialCombine mode) {
     return 0.5f * (a + b);
 }
 
+// Pairs pass the broadphase when any layers of the two objects may touch; a
+// body's compound children are then checked one by one, before they make points.
+bool ChildLayersCollide(const btCollisionShape* a, const btCollisionShape* b) {
+    const auto* ca = static_cast<const Collider*>(a->getUserPointer());
+    const auto* cb = static_cast<const Collider*>(b->getUserPointer());
+    return !ca || !cb || Physics::LayersCollide(ca->FilterLayer(), cb->FilterLayer());
+}
+
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                   const btCollisionObjectWrapper* w1, int, int index1) {
     Collider* a = ResolveCollider(w0->getCollisionObject(), index0);
@@ -77,8 +87,7 @@ public:
     }
 
 protected:
-    // The manifolds are fresh here: the last moment to drop points of layers
-    // that may not touch and to cap how fast contacts push bodies apart.
+    // The manifolds are fresh here: the last moment to cap how fast contacts push bodies apart.
     void solveConstraints(btContactSolverInfo& info) override {
         m_owner.CapDepenetration();
         btDiscreteDynamicsWorld::solveConstraints(info);
@@ -122,6 +131,8 @@ PhysicsWorld::PhysicsWorld(World& world) : m_scene(world), m_previous(g_current)
     m_filter = std::make_unique<FilterCallback>(*this);
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
     gContactAddedCallback = &ContactAdded;
+    gCompoundChildShapePairCallback = &ChildLayersCollide;
+    gCompoundCompoundChildShapePairCallback = &ChildLayersCollide;
 
     m_points.reserve(1024);
     m_scan.reserve(1024);
@@ -172,6 +183,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
     m_bodies.clear();
     if (gContactAddedCallback == &ContactAdded && !m_previous) gContactAddedCallback = nullptr;
+    if (!m_previous) gCompoundChildShapePairCallback = gCompoundCompoundChildShapePairCallback = nullptr;
     if (g_current == this) g_current = m_previous;
 }
 
@@ -377,6 +389,7 @@ void PhysicsWorld::AttachCollider(Collider* c) {
     }
     c->m_layer = c->GetGameObject()->Layer();
     c->m_shape = c->BuildShape(c->m_builtScale);
+    c->m_shape->setUserPointer(c);
     c->m_shapeDirty = false;
     c->m_body = rb;
     if (standalone) {
@@ -610,28 +623,12 @@ void PhysicsWorld::RaiseContactIterations() {
     m_world->getSolverInfo().m_numIterations = iterations;
 }
 
-// Pairs pass the broadphase when any layers of the two objects may touch;
-// a body with colliders on several layers has its points checked one by one.
-void PhysicsWorld::DropFilteredPoints(btPersistentManifold* manifold) {
-    const btCollisionObject* a = manifold->getBody0();
-    const btCollisionObject* b = manifold->getBody1();
-    const uint32_t la = Describe(a).layers, lb = Describe(b).layers;
-    if (!(la & (la - 1)) && !(lb & (lb - 1))) return;
-    for (int p = manifold->getNumContacts() - 1; p >= 0; --p) {
-        const btManifoldPoint& pt = manifold->getContactPoint(p);
-        const Collider* ca = ResolveCollider(a, pt.m_index0);
-        const Collider* cb = ResolveCollider(b, pt.m_index1);
-        if (ca && cb && !Physics::LayersCollide(ca->m_layer, cb->m_layer)) manifold->removeContactPoint(p);
-    }
-}
-
 void PhysicsWorld::CapDepenetration() {
     const btContactSolverInfo& info = m_world->getSolverInfo();
     const float dt = info.m_timeStep;
     const int manifolds = m_dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = m_dispatcher->getManifoldByIndexInternal(m);
-        DropFilteredPoints(manifold);
         float cap = 1e10f;
         for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()})
             if (object->getUserIndex() == kKindBody)

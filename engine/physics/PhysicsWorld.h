@@ -17,7 +17,6 @@ class btCollisionObject;
 class btTypedConstraint;
 class btCollisionShape;
 struct btOverlapFilterCallback;
-class btPersistentManifold;
 
 namespace Engine {
 
@@ -140,7 +139,6 @@ private:
     void CheckLayers();
     void RaiseContactIterations();
     void CapDepenetration();
-    void DropFilteredPoints(btPersistentManifold* manifold);
     void PostStep();
     void ScanContacts();
     void PurgePairsOf(int slot);
