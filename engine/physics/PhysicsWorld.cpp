@@ -502,7 +502,41 @@ void PhysicsWorld::AddMissingPairs(int layer) {
 
 // ---- stepping ---------------------------------------------------------------
 
+// Writes world poses parents first, keeping every other body where it was:
+// moving a parent's Transform moves its children's too.
+template <typename Target>
+void PhysicsWorld::WritePoses(Target&& target) {
+    for (Rigidbody* rb : m_bodies) {
+        rb->m_heldPosition = rb->GetTransform()->Position();
+        rb->m_heldRotation = rb->GetTransform()->Rotation();
+    }
+    for (Rigidbody* rb : m_bodies) {
+        Vector3 p = rb->m_heldPosition;
+        Quaternion q = rb->m_heldRotation;
+        const bool own = target(*rb, p, q);
+        Transform* t = rb->GetTransform();
+        if (!SamePose(t->Position(), t->Rotation(), p, q)) t->SetPositionAndRotation(p, q);
+        if (!own) continue;
+        rb->m_lastPosition = t->Position();
+        rb->m_lastRotation = t->Rotation();
+    }
+}
+
+void PhysicsWorld::RestoreSimulatedPoses() {
+    if (!m_interpolating) return;
+    m_interpolating = false;
+    WritePoses([](Rigidbody& rb, Vector3& p, Quaternion& q) {
+        if (!rb.m_showingBlend) return false;
+        rb.m_showingBlend = false;
+        // Moved by game code since it was shown: that pose stands (a teleport).
+        if (!SamePose(p, q, rb.m_lastPosition, rb.m_lastRotation)) return false;
+        rb.TransformPose(rb.m_body->getCenterOfMassTransform(), p, q);
+        return true;
+    });
+}
+
 void PhysicsWorld::SyncFromTransforms() {
+    RestoreSimulatedPoses();
     for (Rigidbody* rb : m_bodies) {
         if (!rb->m_inWorld) continue;
         btRigidBody* body = rb->m_body.get();
@@ -511,19 +545,9 @@ void PhysicsWorld::SyncFromTransforms() {
             rb->m_preStepVelocity = ToVec(body->getLinearVelocity());
             continue;  // Bullet reads its pose from the motion state
         }
-        Transform* t = rb->GetTransform();
+        const Transform* t = rb->GetTransform();
         Vector3 p = t->Position();
         Quaternion q = t->Rotation();
-        if (rb->m_showingBlend) {
-            rb->m_showingBlend = false;
-            if (SamePose(p, q, rb->m_lastPosition, rb->m_lastRotation)) {
-                // Still the blended picture: back to the simulated pose.
-                rb->TransformPose(rb->m_body->getCenterOfMassTransform(), p, q);
-                t->SetPositionAndRotation(p, q);
-                rb->m_lastPosition = p;
-                rb->m_lastRotation = q;
-            }
-        }
         if (!SamePose(p, q, rb->m_lastPosition, rb->m_lastRotation)) {
             // Game code moved it: teleport.
             btTransform pose = rb->BulletPose(p, q);
@@ -587,19 +611,22 @@ void PhysicsWorld::PostStep() {
 }
 
 void PhysicsWorld::ShowInterpolated(float alpha) {
+    const bool any = std::any_of(m_bodies.begin(), m_bodies.end(), [](const Rigidbody* rb) {
+        return rb->m_inWorld && !rb->m_isKinematic && rb->m_interpolation == RigidbodyInterpolation::Interpolate;
+    });
+    if (!any) return;
     alpha = std::clamp(alpha, 0.0f, 1.0f);
-    for (Rigidbody* rb : m_bodies) {
-        if (!rb->m_inWorld || rb->m_isKinematic || rb->m_interpolation != RigidbodyInterpolation::Interpolate) continue;
-        Transform* t = rb->GetTransform();
+    m_interpolating = true;
+    WritePoses([alpha](Rigidbody& rb, Vector3& p, Quaternion& q) {
+        rb.m_showingBlend = false;
+        if (!rb.m_inWorld || rb.m_isKinematic || rb.m_interpolation != RigidbodyInterpolation::Interpolate) return false;
         // A body game code moved since the step shows where it was put.
-        if (!SamePose(t->Position(), t->Rotation(), rb->m_lastPosition, rb->m_lastRotation)) continue;
-        const Vector3 p = glm::mix(rb->m_stepPosition[0], rb->m_stepPosition[1], alpha);
-        const Quaternion q = glm::normalize(glm::slerp(rb->m_stepRotation[0], rb->m_stepRotation[1], alpha));
-        t->SetPositionAndRotation(p, q);
-        rb->m_lastPosition = t->Position();
-        rb->m_lastRotation = t->Rotation();
-        rb->m_showingBlend = true;
-    }
+        if (!SamePose(p, q, rb.m_lastPosition, rb.m_lastRotation)) return false;
+        p = glm::mix(rb.m_stepPosition[0], rb.m_stepPosition[1], alpha);
+        q = glm::normalize(glm::slerp(rb.m_stepRotation[0], rb.m_stepRotation[1], alpha));
+        rb.m_showingBlend = true;
+        return true;
+    });
 }
 
 void PhysicsWorld::CheckLayers() {

@@ -136,6 +136,9 @@ private:
     void BuildStandalone(Collider* collider);
     void DropStandalone(Collider* collider);
     void SyncFromTransforms();
+    void RestoreSimulatedPoses();
+    template <typename Target>
+    void WritePoses(Target&& target);
     void CheckLayers();
     void RaiseContactIterations();
     void CapDepenetration();

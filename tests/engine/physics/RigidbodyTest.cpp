@@ -289,8 +289,16 @@ TEST_P(Interpolation, FramesBetweenStepsShowABlend) {
     auto* rb = go->AddComponent<Rigidbody>();
     rb->SetUseGravity(false);
     rb->SetInterpolation(GetParam().mode);
+    // A body below it in the hierarchy that does not interpolate: the
+    // parent's blended pose must not drag it off its own simulated path.
+    GameObject* rider = GameObject::Create("Rider", go);
+    rider->GetTransform()->SetLocalPosition({0, 1, 0});
+    rider->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    auto* riderBody = rider->AddComponent<Rigidbody>();
+    riderBody->SetUseGravity(false);
     loop.RunFrame();
     rb->SetVelocity({3, 0, 0});
+    riderBody->SetVelocity({0, 0, 1});
     int steps = 0, stillFrames = 0;
     float last = go->GetTransform()->Position().x, biggest = 0.0f;
     for (int frame = 0; frame < 120; ++frame) {
@@ -310,6 +318,8 @@ TEST_P(Interpolation, FramesBetweenStepsShowABlend) {
     // The body itself went exactly where its velocity took it.
     EXPECT_NEAR(rb->WorldCenterOfMass().x, 3.0f * 0.02f * static_cast<float>(steps), 1e-3f);
     EXPECT_NEAR(rb->Velocity().x, 3.0f, 1e-4f);
+    EXPECT_LT(glm::length(riderBody->WorldCenterOfMass() - Vector3(0, 1, 0.02f * static_cast<float>(steps))), 1e-3f);
+    EXPECT_LT(glm::length(rider->GetTransform()->Position() - riderBody->WorldCenterOfMass()), 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Interpolation,
