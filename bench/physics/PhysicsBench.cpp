@@ -85,6 +85,7 @@ struct EngineHero {
         HumanoidSettings settings;
         settings.solverIterations = iterations;
         settings.velocityIterations = 0;
+        physics.SetSolverIterations(iterations);  // the same floor as the bare program
         hero = std::make_unique<Humanoid>(settings);
     }
 };
