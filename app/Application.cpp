@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/DemoScene.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
@@ -83,7 +82,6 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
     m_services.audio->Open(audio);
     // Touches reach the game the same way windowed (SDL) and headless (scripted).
     Engine::Input::Install(*m_loop);
-    if (m_renderer) BuildDemoScene();
 
     m_settings = Engine::Platform::OpenSettingsStore(m_options.dataDir);
     m_settings->AttachToFrameLoop(*m_loop);
@@ -184,7 +182,8 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
 void Application::OnBootCompleted() {
     m_bootCompleted = true;
     Engine::Log::Info("Boot completed after {:.2f} s", Engine::Time::unscaledTime);
-    ShowWelcomePopup();
+    // A scene asked for by name is shown as it is.
+    if (m_options.scene.empty()) ShowWelcomePopup();
 }
 
 void Application::ShowWelcomePopup() {
@@ -225,8 +224,11 @@ int Application::Run() {
         // Rounded to the microsecond: 180 frames read 3, not 2.9999999999999942.
         report.Set("simulated_seconds", std::round(Engine::Time::unscaledTime * 1e6) / 1e6);
         report.Set("headless", m_options.headless);
+        // The scenes of the build list loaded at the end (not the scratch
+        // scenes objects made in code land in).
         nlohmann::json scenes = nlohmann::json::array();
-        for (int i = 0; i < m_scenes->SceneCount(); ++i) scenes.push_back(m_scenes->GetSceneAt(i)->Name());
+        for (int i = 0; i < m_scenes->SceneCount(); ++i)
+            if (Engine::Scene* scene = m_scenes->GetSceneAt(i); scene->BuildIndex() >= 0) scenes.push_back(scene->Name());
         report.Set("scenes", std::move(scenes));
         std::cout << report.Dump() << std::endl;
     }

@@ -110,11 +110,12 @@ struct Pixels {
     }
 };
 
-TEST(Screenshot, TheDemoSceneAndItsTitleArePlainlyVisible) {
+TEST(Screenshot, TheShowcaseSceneAndItsTitleArePlainlyVisible) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
     TestSupport::TempDir dir;
     const std::string shot = dir / "shot.png";
-    const XvfbRun run = UnderXvfb({"--screenshot", shot, "--at", "1", "--data-dir", dir / "data"}, dir);
+    const XvfbRun run =
+        UnderXvfb({"--scene", "showcase", "--screenshot", shot, "--at", "1", "--data-dir", dir / "data"}, dir);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Screenshot saved to '" + shot + "' (540 x 960)"), std::string::npos) << run.err;
 
@@ -162,6 +163,24 @@ TEST(Screenshot, TheDemoSceneAndItsTitleArePlainlyVisible) {
     const int white = count(295, 255, 475, 315, [](const uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; });
     EXPECT_GT(green, 180 * 60 / 2);
     EXPECT_GT(white, 150) << "the button's label is missing";
+}
+
+TEST(Screenshot, SeveralShotsInOneRunAreAllTakenAndTheRunEndsAfterTheLast) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
+    TestSupport::TempDir dir;
+    const std::string early = dir / "early.png", late = dir / "late.png";
+    // Given out of order: each --at belongs to the --screenshot in the same position.
+    const XvfbRun run = UnderXvfb(
+        {"--screenshot", late, "--at", "1.2", "--screenshot", early, "--at", "0.8", "--data-dir", dir / "data"}, dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t earlyAt = run.err.find("Screenshot saved to '" + early + "'");
+    const size_t lateAt = run.err.find("Screenshot saved to '" + late + "'");
+    ASSERT_NE(earlyAt, std::string::npos) << run.err;
+    ASSERT_NE(lateAt, std::string::npos) << run.err;
+    EXPECT_LT(earlyAt, lateAt) << "taken in time order";
+    Pixels a, b;
+    EXPECT_TRUE(a.Load(early));
+    EXPECT_TRUE(b.Load(late));
 }
 
 TEST(Screenshot, AScreenshotThatCannotBeWrittenFailsTheRun) {
