@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/OnDemandWebRequests.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
@@ -78,7 +79,12 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
     // device. A headless run goes to it at once and never touches a sound card.
     m_services.audio = std::make_shared<Engine::Platform::AudioDevice>();
     Engine::Platform::AudioDevice::Settings audio;
-    if (m_options.headless) audio.driver = "dummy";
+    if (m_options.headless) {
+        audio.driver = "dummy";
+        // The silent driver's thread sleeps a chunk's length between mixes and
+        // the close waits for it: short chunks keep a headless exit quick.
+        audio.chunkSize = 256;
+    }
     m_services.audio->Open(audio);
     // Touches reach the game the same way windowed (SDL) and headless (scripted).
     Engine::Input::Install(*m_loop);
@@ -154,7 +160,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
 
     m_services.assetsProvider = std::make_shared<Movra::Core::Commands::AssetsProvider>(m_assets.get());
     m_services.dataFolder = std::make_shared<Engine::Platform::DataFolder>(Engine::Platform::DataFolder{m_options.dataDir});
-    auto web = std::make_shared<Engine::Platform::WebRequests>(m_loop.get());
+    auto web = std::make_shared<OnDemandWebRequests>(m_loop.get());
     Movra::Core::Commands::NetworkExtension::SetWebRequests(web);
     m_services.webRequests = std::move(web);
     // Headless runs (tests, bots) never reach for a controller.

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         Engine::Platform::AudioDevice audio;  // decodes the sounds; nothing is played
         Engine::Platform::AudioDevice::Settings silent;
         silent.driver = "dummy";
+        silent.chunkSize = 256;  // the close waits a chunk's length
         audio.Open(silent);
         return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
     }
