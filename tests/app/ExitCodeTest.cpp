@@ -74,6 +74,8 @@ TEST(ExitCodes, EachKindOfRunAnswersWithItsCodeAndReason) {
 
         auto run = RunRagflip(args);
         EXPECT_EQ(run.exitCode, c.exitCode) << line << "\n" << run.err;
+        // A sanitizer's report exits with 1 too: that is a crash, not the answer.
+        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << line << "\n" << run.err;
         if (!c.says.empty()) {
             EXPECT_NE(run.err.find(c.says), std::string::npos) << line << "\n" << run.err;
         }
