@@ -24,8 +24,11 @@ int main(int argc, char** argv) {
     if (auto exitCode = App::ParseCommandLine(argc, argv, options)) return *exitCode;
     Engine::Log::SetLevel(options.logLevel);
     if (options.validateAssets) {
-        Engine::Platform::AudioDevice audio;  // decodes the sounds (silently when there is no sound card)
-        audio.Open();
+        Engine::Platform::AudioDevice audio;  // decodes the sounds; nothing is played
+        Engine::Platform::AudioDevice::Settings silent;
+        silent.driver = "dummy";
+        silent.chunkSize = 256;  // the close waits a chunk's length
+        audio.Open(silent);
         return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
     }
 
