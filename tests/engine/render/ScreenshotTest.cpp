@@ -187,6 +187,24 @@ TEST(Screenshot, TheShowcaseSceneAndItsTitleArePlainlyVisible) {
     EXPECT_GT(white, 150) << "the button's label is missing";
 }
 
+TEST(Screenshot, TheWindowedRunPlaysTheHeadlessBootAndShowsItsPopUp) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
+    TestSupport::TempDir dir;
+    const std::string shot = dir / "boot.png";
+    const XvfbRun run = UnderXvfb({"--screenshot", shot, "--at", "1.5", "--data-dir", dir / "data"}, dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Boot completed after"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Welcome pop-up shown after"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+
+    // The pop-up's light card in the middle of the screen, nothing of the showcase around it.
+    Pixels png;
+    ASSERT_TRUE(png.Load(shot)) << IMG_GetError();
+    const uint8_t* card = png.At(270, 480);
+    EXPECT_GT(card[0] + card[1] + card[2], 3 * 200) << "no pop-up card in the middle";
+    EXPECT_LE(png.Colours(0, 0, 540, 300).size(), 4u) << "the top of the screen shows a scene";
+}
+
 TEST(Screenshot, SeveralShotsInOneRunAreAllTakenAndTheRunEndsAfterTheLast) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
     TestSupport::TempDir dir;
