@@ -134,11 +134,11 @@ void Application::ShowWelcomePopup() {
     // The manager goes with the world, before the application.
     manager->EventPanelShow.Add([this](Movra::UI::UIPanel* panel) {
         m_report["panel_events"].push_back("shown " + panel->TypeName());
-    });
+    }).Release();
     manager->EventPanelHide.Add([this](Movra::UI::UIPanel* panel) {
         m_report["panel_events"].push_back("hidden " + panel->TypeName());
         Engine::Log::Info("Panel {} hidden after {:.2f} s", panel->TypeName(), Engine::Time::unscaledTime);
-    });
+    }).Release();
     auto data = std::make_shared<MB::ConfirmPopupPanelData>(
         "Welcome to Ragflip!", MB::UiMessageBoardButton(MB::UiMessageBoardButtonType::Ok, [] {
             Engine::Log::Info("Welcome pop-up confirmed after {:.2f} s", Engine::Time::unscaledTime);

@@ -241,7 +241,7 @@ void BuildUi() {
     Place(button, Vector2(1.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(-115.0f, 70.0f), Vector2(190.0f, 72.0f));
     button->AddComponent<UI::Image>()->color = Color(0.2f, 0.72f, 0.35f, 1.0f);
     auto* clickable = button->AddComponent<UI::Button>();
-    clickable->onClick.Add([] { Engine::Log::Info("Demo: Play pressed"); });
+    clickable->onClick.Add([] { Engine::Log::Info("Demo: Play pressed"); }).Release();
     GameObject* label = UI::CreateUIObject("Label", button);
     label->GetComponent<UI::RectTransform>()->StretchToParent();
     auto* labelText = label->AddComponent<UI::Text>();

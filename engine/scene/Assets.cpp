@@ -78,7 +78,7 @@ Assets::Assets(std::filesystem::path root, FrameLoop* loop)
 }
 
 Assets::~Assets() {
-    *m_alive = false;
+    m_life.End();
     // Nothing hangs: loads still waiting complete with an error.
     for (auto& [key, entry] : m_entries) {
         auto waiting = std::move(entry.waiting);
@@ -252,10 +252,7 @@ void Assets::Post(std::function<void()> task) {
         task();
         return;
     }
-    std::weak_ptr<bool> alive = m_alive;
-    m_loop->Queue().Post([alive, task = std::move(task)] {
-        if (auto a = alive.lock(); a && *a) task();
-    });
+    m_loop->Queue().Post(m_life.Guard(std::move(task)));
 }
 
 std::shared_ptr<Detail::AssetLoadOp> Assets::StartLoad(const AssetKey& key, bool (*accepts)(const Asset*)) {

@@ -11,7 +11,7 @@ size_t DataModelsLoader::AddLoadSteps(Engine::DI::Container& container, Core::Co
     for (const auto& model : container.ResolveAll<DataModel<>>()) {
         auto loader = model->GetLoader();
         if (!loader) continue;
-        if (afterEach) loader->Completed.Add([afterEach](Core::Commands::ICommand&, bool) { afterEach(); });
+        if (afterEach) loader->Completed.Add([afterEach](Core::Commands::ICommand&, bool) { afterEach(); }).Release();
         sequence.Add(loader);
         ++count;
     }

@@ -95,7 +95,7 @@ void LoadPanelCommand::Start() {
         self->Complete(load->ok && !self->Canceled);
     };
     if (m_load->done) finish();
-    else m_load->completed.Add(finish);
+    else m_load->completed.Add(finish).Release();
 }
 
 // ---- ShowPanelCommand ----------------------------------------------------------
@@ -122,7 +122,7 @@ void ShowPanelCommand::Start() {
     };
     // Whoever waits for the command keeps it alive; a cancelled one may go.
     if (m_load->done) loaded();
-    else m_load->completed.Add(loaded);
+    else m_load->completed.Add(loaded).Release();
 }
 
 void ShowPanelCommand::OnLoaded() {
@@ -259,7 +259,7 @@ void HidePanelCommand::Poll() {
     std::weak_ptr<HidePanelCommand> weak = std::static_pointer_cast<HidePanelCommand>(shared_from_this());
     m_unload->Completed.Add([weak](Movra::Core::Commands::ICommand&, bool result) {
         if (auto self = weak.lock()) self->Complete(result);
-    });
+    }).Release();
     m_unload->Execute();
 }
 
@@ -299,13 +299,13 @@ void ChangePanelCommand::Start() {
         if (!old || !manager || self->m_hideCommand) return;
         self->m_hideCommand = manager->Factory().CreateHide(*manager, old, self->m_changeInstance);
         self->m_hideCommand->Execute();
-    });
+    }).Release();
     m_show->Completed.Add([weak](Movra::Core::Commands::ICommand&, bool result) {
         auto self = weak.lock();
         if (!self) return;
         self->Panel = self->m_show->Panel;
         self->Complete(result);
-    });
+    }).Release();
     m_show->Execute();
 }
 

@@ -154,7 +154,7 @@ private:
     std::vector<std::pair<std::string, Engine::Ref<UIPanel>>> m_panels;
     std::vector<PanelCommandPtr> m_commandsInProgress;
     std::unordered_map<std::string, std::string> m_panelGuids;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::vector<Engine::Ref<UIPanel>> m_tickSnapshot;
 };
 
 }  // namespace Movra::UI

@@ -102,7 +102,7 @@ struct BootFixture : ::testing::Test {
 
     std::vector<Engine::EventHandle> bootCompletedHandlers;
     ~BootFixture() override {
-        for (auto handle : bootCompletedHandlers) Loading::CoreLoader::OnBootCompleted().Remove(handle);
+        bootCompletedHandlers.clear();  // dropping a connection removes its handler
     }
 
     void Write(const std::string& relative, const std::string& text) {

@@ -46,7 +46,7 @@ struct AssetsFixture : ::testing::Test {
 TEST_F(AssetsFixture, PreloadWaitsForEveryStartedLoadFailuresIncluded) {
     AssetsProvider provider(assets.get());
     int completed = 0;
-    provider.PreloadCompleted.Add([&] { ++completed; });
+    provider.PreloadCompleted.Add([&] { ++completed; }).Release();
     Engine::LogCapture capture;
     provider.PreloadAssets();
     EXPECT_EQ(completed, 0);
@@ -82,7 +82,7 @@ TEST(AssetsProvider, NothingLabelledOrNoFolderCompletesAtOnce) {
     ASSERT_EQ(Engine::Assets::Current(), nullptr);
     AssetsProvider provider;
     int completed = 0;
-    provider.PreloadCompleted.Add([&] { ++completed; });
+    provider.PreloadCompleted.Add([&] { ++completed; }).Release();
     Engine::LogCapture capture;
     provider.PreloadAssets();
     EXPECT_EQ(completed, 1);

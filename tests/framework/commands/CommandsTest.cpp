@@ -31,7 +31,7 @@ public:
 struct Reports {
     std::vector<bool> results;
     explicit Reports(ICommand& command) {
-        command.Completed.Add([this](ICommand&, bool result) { results.push_back(result); });
+        command.Completed.Add([this](ICommand&, bool result) { results.push_back(result); }).Release();
     }
 };
 
@@ -231,7 +231,7 @@ TEST(Commands, ParallelReleasedByItsOwnerOnASynchronousFailureStartsTheRestSafel
     owner->Completed.Add([&](ICommand&, bool result) {
         results.push_back(result);
         owner.reset();
-    });
+    }).Release();
     ParallelCommand* raw = owner.get();
     raw->Execute();
     EXPECT_EQ(trace, (std::vector<std::string>{"first", "second"}));
