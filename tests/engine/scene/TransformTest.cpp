@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/scene/SceneFixture.h"
+#include "tests/support/ExpectNear.h"
 
 using Engine::GameObject;
 using Engine::Vector3;
@@ -8,11 +9,7 @@ using TestSupport::SceneFixture;
 
 namespace {
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using TestSupport::ExpectNear;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "framework/commands/MacroCommandsFactory.h"
 #include "framework/commands/ParallelCommand.h"
 #include "framework/commands/SequenceCommand.h"
+#include "tests/support/FrameSteps.h"
 
 using namespace Movra::Core::Commands;
 using Engine::LogCapture;
@@ -285,11 +286,8 @@ protected:
     }
 };
 
-struct WaiterFixture : ::testing::Test {
+struct WaiterFixture : ::testing::Test, TestSupport::FrameSteps {
     Engine::FrameLoop loop{std::make_unique<Engine::SimulatedClock>(60.0)};
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.RunFrame();
-    }
 };
 
 }  // namespace CommandsTest
