@@ -18,6 +18,9 @@ enum class LogLevel { Trace, Debug, Info, Warning, Error, Off };
 namespace Log {
 
 void Write(LogLevel level, std::string_view message);
+// Whether a message of this level goes anywhere (the level, or a capture
+// listening); the formatting overloads skip the formatting when not.
+bool Enabled(LogLevel level);
 void SetLevel(LogLevel level);
 LogLevel GetLevel();
 // "trace", "debug", "info", "warning" (or "warn"), "error", "off"; false when unknown.
@@ -30,19 +33,19 @@ inline void Debug(std::string_view message) { Write(LogLevel::Debug, message); }
 
 template <typename... T>
 void Info(fmt::format_string<T...> format, T&&... args) {
-    Write(LogLevel::Info, fmt::format(format, std::forward<T>(args)...));
+    if (Enabled(LogLevel::Info)) Write(LogLevel::Info, fmt::format(format, std::forward<T>(args)...));
 }
 template <typename... T>
 void Warning(fmt::format_string<T...> format, T&&... args) {
-    Write(LogLevel::Warning, fmt::format(format, std::forward<T>(args)...));
+    if (Enabled(LogLevel::Warning)) Write(LogLevel::Warning, fmt::format(format, std::forward<T>(args)...));
 }
 template <typename... T>
 void Error(fmt::format_string<T...> format, T&&... args) {
-    Write(LogLevel::Error, fmt::format(format, std::forward<T>(args)...));
+    if (Enabled(LogLevel::Error)) Write(LogLevel::Error, fmt::format(format, std::forward<T>(args)...));
 }
 template <typename... T>
 void Debug(fmt::format_string<T...> format, T&&... args) {
-    Write(LogLevel::Debug, fmt::format(format, std::forward<T>(args)...));
+    if (Enabled(LogLevel::Debug)) Write(LogLevel::Debug, fmt::format(format, std::forward<T>(args)...));
 }
 
 }  // namespace Log

@@ -637,11 +637,15 @@ struct Renderer::Impl {
         cameras.clear();
         for (Camera* c : Registry<Camera>::All())
             if (c->IsActiveAndEnabled()) cameras.push_back(c);
-        // Off-screen targets first, so UI images show this frame's pictures.
-        std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        // Off-screen targets first, so UI images show this frame's pictures;
+        // then by depth, ties in creation order. An insertion sort: stable
+        // without the buffer std::stable_sort allocates, and there are few.
+        auto before = [](const Camera* a, const Camera* b) {
             if ((a->targetTexture != nullptr) != (b->targetTexture != nullptr)) return a->targetTexture != nullptr;
             return a->depth < b->depth;
-        });
+        };
+        for (size_t i = 1; i < cameras.size(); ++i)
+            for (size_t j = i; j > 0 && before(cameras[j], cameras[j - 1]); --j) std::swap(cameras[j], cameras[j - 1]);
 
         const Light* light = Light::Main();
         const Camera* main = Camera::Main();
