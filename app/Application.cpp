@@ -60,7 +60,7 @@ Application::Application(AppOptions options) : m_options(std::move(options)) {
     m_physics = std::make_unique<Engine::PhysicsWorld>(*m_world);
     // Sound everywhere: SDL's dummy driver plays silently where there is no device.
     m_audio = std::make_unique<Engine::Platform::AudioDevice>();
-    m_audio->Open();
+    (void)m_audio->Open();  // a failure is logged; the game runs on without sound
     // Touches reach the game the same way windowed (SDL) and headless (scripted).
     Engine::Input::Install(*m_loop);
     if (m_renderer) BuildDemoScene();

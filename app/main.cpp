@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     Engine::Platform::RegisterAudioAssets();
     if (options.validateAssets) {
         Engine::Platform::AudioDevice audio;  // decodes the sounds (silently when there is no sound card)
-        audio.Open();
+        (void)audio.Open();  // a failure is logged; the sounds are checked all the same
         return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
     }
 

@@ -24,7 +24,7 @@ bool Enabled(LogLevel level);
 void SetLevel(LogLevel level);
 LogLevel GetLevel();
 // "trace", "debug", "info", "warning" (or "warn"), "error", "off"; false when unknown.
-bool ParseLevel(std::string_view name, LogLevel& out);
+[[nodiscard]] bool ParseLevel(std::string_view name, LogLevel& out);
 
 inline void Info(std::string_view message) { Write(LogLevel::Info, message); }
 inline void Warning(std::string_view message) { Write(LogLevel::Warning, message); }

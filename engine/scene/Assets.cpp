@@ -73,7 +73,7 @@ Assets::Assets(std::filesystem::path root, FrameLoop* loop)
     g_currentAssets = this;
     std::error_code ec;
     auto file = m_root / "catalogue.json";
-    if (std::filesystem::exists(file, ec)) m_catalogue.LoadFile(file);
+    if (std::filesystem::exists(file, ec)) (void)m_catalogue.LoadFile(file);  // its problems are logged below
     for (const auto& problem : m_catalogue.Problems()) Log::Error("{}", problem);
 }
 
