@@ -18,7 +18,7 @@ using Movra::Core::Commands::ICommand;
 
 UIManager::UIManager() = default;
 
-UIManager::~UIManager() = default;
+UIManager::~UIManager() { EndServices(); }  // commands that outlive the manager stop using it
 
 void UIManager::Inject(Engine::DI::Container& container) {
     m_container = &container;
