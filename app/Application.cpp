@@ -18,7 +18,6 @@
 #include "engine/scene/AssetValidation.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/UiComponents.h"
 #include "framework/boot/AppContainerPreparation.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
@@ -95,7 +94,6 @@ Application::~Application() {
 
 void Application::StartBoot() {
     namespace Loading = Movra::Modules::Core::Loading;
-    Engine::UI::RegisterUiComponents();
     m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
     m_scenes = std::make_unique<Engine::SceneManager>(*m_world, *m_assets);
 
