@@ -84,7 +84,7 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
         // the close waits for it: short chunks keep a headless exit quick.
         audio.chunkSize = 256;
     }
-    m_services.audio->Open(audio);
+    (void)m_services.audio->Open(audio);  // a failure is logged; the game runs on without sound
     // Touches reach the game the same way windowed (SDL) and headless (scripted).
     Engine::Input::Install(*m_loop);
 
@@ -200,7 +200,7 @@ void Application::ShowWelcomePopup() {
     // The manager goes with the world, before the application.
     manager->EventPanelHide.Add([](Movra::UI::UIPanel* panel) {
         Engine::Log::Info("Panel {} hidden after {:.2f} s", panel->TypeName(), Engine::Time::unscaledTime);
-    });
+    }).Release();
     auto data = std::make_shared<MB::ConfirmPopupPanelData>(
         "Welcome to Ragflip!", MB::UiMessageBoardButton(MB::UiMessageBoardButtonType::Ok, [] {
             Engine::Log::Info("Welcome pop-up confirmed after {:.2f} s", Engine::Time::unscaledTime);

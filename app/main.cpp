@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         Engine::Platform::AudioDevice::Settings silent;
         silent.driver = "dummy";
         silent.chunkSize = 256;  // the close waits a chunk's length
-        audio.Open(silent);
+        (void)audio.Open(silent);  // a failure is logged; the sounds are checked all the same
         return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
     }
 

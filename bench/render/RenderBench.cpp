@@ -11,13 +11,14 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/ParticleSystem.h"
-#include "engine/render/Renderer.h"
 #include "engine/graphics/VirtualCamera.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/AssetValidation.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
@@ -65,10 +66,14 @@ bool OpenOrSkip(DemoWindow& demo, benchmark::State& state) {
 void BM_DemoSceneFrame(benchmark::State& state) {
     DemoWindow demo;
     if (!OpenOrSkip(demo, state)) return;
+    const long allocationsBefore = TestSupport::HeapAllocations();
     for (auto _ : state) {
         demo.loop.RunFrame();
         demo.renderer->Finish();
     }
+    // Our own heap use (operator new); the GL driver's malloc is not counted.
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(TestSupport::HeapAllocations() - allocationsBefore) / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = demo.renderer->LastFrameStats().drawCalls;
     state.counters["triangles"] = demo.renderer->LastFrameStats().triangles;
 }

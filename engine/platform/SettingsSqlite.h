@@ -29,7 +29,7 @@ public:
     static std::unique_ptr<SqliteSettingsBackend> Open(const std::filesystem::path& dataDir, std::string& error);
 
     std::map<std::string, SettingsValue> LoadAll() override;
-    bool Commit(const SettingsChanges& changes) override;
+    [[nodiscard]] bool Commit(const SettingsChanges& changes) override;
 
     const std::filesystem::path& DatabasePath() const { return m_path; }
     bool IsReadOnly() const override { return m_readOnly; }

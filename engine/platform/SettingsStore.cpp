@@ -36,7 +36,7 @@ SettingsStore::SettingsStore(std::unique_ptr<ISettingsBackend> backend, double q
 
 SettingsStore::~SettingsStore() {
     DetachFromFrameLoop();
-    if (HasPendingChanges()) Save();
+    if (HasPendingChanges()) (void)Save();  // a failed last save is logged by Save; nothing is left to retry it
 }
 
 const SettingsValue* SettingsStore::Find(const std::string& key) const {

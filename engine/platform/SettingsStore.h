@@ -31,7 +31,7 @@ public:
     virtual void DeleteAll() = 0;
     // Writes every pending change in one atomic commit. False (logged) when
     // the commit failed; the changes then stay pending for the next flush.
-    virtual bool Save() = 0;
+    [[nodiscard]] virtual bool Save() = 0;
 };
 
 using SettingsValue = std::variant<int64_t, double, std::string>;
@@ -48,7 +48,7 @@ class ISettingsBackend {
 public:
     virtual ~ISettingsBackend() = default;
     virtual std::map<std::string, SettingsValue> LoadAll() = 0;
-    virtual bool Commit(const SettingsChanges& changes) = 0;
+    [[nodiscard]] virtual bool Commit(const SettingsChanges& changes) = 0;
     // A backend that could only be opened for reading: changes stay in memory
     // (warned about once, when it opened) and no flush is tried.
     virtual bool IsReadOnly() const { return false; }
@@ -59,7 +59,7 @@ public:
 class MemorySettingsBackend : public ISettingsBackend {
 public:
     std::map<std::string, SettingsValue> LoadAll() override { return m_committed; }
-    bool Commit(const SettingsChanges& changes) override;
+    [[nodiscard]] bool Commit(const SettingsChanges& changes) override;
     const std::map<std::string, SettingsValue>& Committed() const { return m_committed; }
     size_t CommitCount() const { return m_commits; }
     void SetFailing(bool failing) { m_failing = failing; }
@@ -89,7 +89,7 @@ public:
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
-    bool Save() override;
+    [[nodiscard]] bool Save() override;
 
     bool HasPendingChanges() const { return m_clearAll || !m_pending.empty(); }
     // Flushes once `quietSeconds` have passed (in `nowSeconds` time) since the

@@ -18,7 +18,7 @@ size_t DataModelsLoader::AddLoadSteps(Engine::DI::Container& container, Core::Co
             loader->Completed.Add([done, afterEach](Core::Commands::ICommand&, bool) {
                 if (afterEach) afterEach();
                 done(true);
-            });
+            }).Release();  // lives as long as the loader
             loader->Execute();
         });
         sequence.Add(step);

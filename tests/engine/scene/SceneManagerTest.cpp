@@ -29,10 +29,10 @@ struct ScenesFixture : AssetFixture {
         scenes = std::make_unique<Engine::SceneManager>(world, *assets);
         scenes->sceneLoaded.Add([this](Scene* s, LoadSceneMode mode) {
             events.push_back("loaded " + s->Name() + (mode == LoadSceneMode::Single ? " single" : " additive"));
-        });
+        }).Release();
         scenes->sceneUnloaded.Add([this](const std::string& name, int index) {
             events.push_back("unloaded " + name + " " + std::to_string(index));
-        });
+        }).Release();
     }
     std::vector<std::string> Names() {
         std::vector<std::string> out;

@@ -16,6 +16,7 @@
 #include "framework/commands/NetworkExtension.h"
 #include "framework/commands/RoutineExtensions.h"
 #include "tests/engine/platform/LoopbackServer.h"
+#include "tests/support/FrameSteps.h"
 
 using namespace Movra::Core::Commands;
 using TestSupport::LoopbackServer;
@@ -112,13 +113,10 @@ struct FakeScreen : IScreenSource {
     DeviceOrientation Orientation() const override { return orientation; }
 };
 
-struct SceneFixture : ::testing::Test {
+struct SceneFixture : ::testing::Test, TestSupport::FrameSteps {
     Engine::FrameLoop loop{std::make_unique<Engine::SimulatedClock>(60.0)};
     Engine::World world{loop};
     Engine::Scene* scene = world.CreateScene("Test", 0);
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.RunFrame();
-    }
 };
 
 }  // namespace

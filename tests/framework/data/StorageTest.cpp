@@ -17,7 +17,7 @@ bool Load(DataModel<>& model) {
     command->Completed.Add([&](Movra::Core::Commands::ICommand&, bool ok) {
         result = ok;
         completed = true;
-    });
+    }).Release();
     command->Execute();
     EXPECT_TRUE(completed) << "a load completes before Execute() returns";
     return result;
@@ -163,7 +163,7 @@ TEST_F(DataFixture, EveryModelHasItsOwnKeyAndBootLoadsThemInOrder) {
     auto loader = container.Resolve<Movra::Core::Commands::IAppSubLoader>();
     bool ok = false;
     auto command = loader->GetLoader();
-    command->Completed.Add([&](Movra::Core::Commands::ICommand&, bool result) { ok = result; });
+    command->Completed.Add([&](Movra::Core::Commands::ICommand&, bool result) { ok = result; }).Release();
     command->Execute();
     EXPECT_TRUE(ok);
     EXPECT_FLOAT_EQ(loader->LoadingProgress().Value(), 1.0f);
@@ -246,7 +246,7 @@ TEST_F(DataFixture, BootLoadsEveryOtherModelWhenOneRecordIsUnreadable) {
     command->Completed.Add([&](Movra::Core::Commands::ICommand&, bool result) {
         completed = true;
         ok = result;
-    });
+    }).Release();
     command->Execute();
     ASSERT_TRUE(completed);
     EXPECT_TRUE(ok) << "one unreadable record does not fail the boot";

@@ -72,9 +72,9 @@ struct HeroFixture : TestSupport::PhysicsFixture {
         for (Engine::Component* c : {static_cast<Engine::Component*>(footSensor), static_cast<Engine::Component*>(handSensor),
                                      static_cast<Engine::Component*>(manager)})
             c->Inject(container);
-        manager->JumpStateChanged.Add([this](bool v) { events.push_back(std::string("Jump(") + (v ? "true" : "false") + ")"); });
+        manager->JumpStateChanged.Add([this](bool v) { events.push_back(std::string("Jump(") + (v ? "true" : "false") + ")"); }).Release();
         manager->CollisionStateChanged.Add(
-            [this](bool v) { events.push_back(std::string("Collision(") + (v ? "true" : "false") + ")"); });
+            [this](bool v) { events.push_back(std::string("Collision(") + (v ? "true" : "false") + ")"); }).Release();
         manager->SetIsActive(true);
     }
 
@@ -177,14 +177,14 @@ TEST_F(HeroFixture, JumpRaisesOnlyTheLandingAndContactComesFirst) {
     auto* part = foot->AddComponent<BodyPart>();
     auto* observer = foot->AddComponent<Common::CollisionObserver>();
     std::vector<double> entries;
-    observer->CollisionEnter.Add([&](const Engine::Collision&) { entries.push_back(Engine::Time::fixedTime); });
+    observer->CollisionEnter.Add([&](const Engine::Collision&) { entries.push_back(Engine::Time::fixedTime); }).Release();
     std::vector<double> readyAt;
     bool contactSeenByReadyListener = false;
     manager->JumpStateChanged.Add([&](bool ready) {
         if (!ready) return;
         readyAt.push_back(Engine::Time::fixedTime);
         contactSeenByReadyListener = manager->IsCollision() && manager->OnlyCanJumpCollision();
-    });
+    }).Release();
     Steps(10);
     events.clear();
     entries.clear();
