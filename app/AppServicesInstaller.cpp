@@ -28,7 +28,7 @@ public:
         std::weak_ptr<Engine::RunReport> report = m_report;
         m_provider->PreloadCompleted.Add([report] {
             if (auto r = report.lock()) r->Set("preload_completed", true);
-        });
+        }).Release();  // holds only a weak reference; lives as long as the provider
         m_provider->PreloadAssets();
     }
 
@@ -63,7 +63,7 @@ void AppServicesInstaller::InstallFirst(Engine::DI::Container& container, AppSer
         *done = true;
         auto& installers = target.Installers();
         installers.insert(installers.begin(), installer);
-    });
+    }).Release();  // for the container's whole life
 }
 
 }  // namespace App

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/DemoScene.h"
+#include "app/OnDemandWebRequests.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
@@ -24,7 +24,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/UiComponents.h"
 #include "framework/boot/AppContainerPreparation.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
@@ -79,18 +78,20 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
     // device. A headless run goes to it at once and never touches a sound card.
     m_services.audio = std::make_shared<Engine::Platform::AudioDevice>();
     Engine::Platform::AudioDevice::Settings audio;
-    if (m_options.headless) audio.driver = "dummy";
-    m_services.audio->Open(audio);
+    if (m_options.headless) {
+        audio.driver = "dummy";
+        // The silent driver's thread sleeps a chunk's length between mixes and
+        // the close waits for it: short chunks keep a headless exit quick.
+        audio.chunkSize = 256;
+    }
+    (void)m_services.audio->Open(audio);  // a failure is logged; the game runs on without sound
     // Touches reach the game the same way windowed (SDL) and headless (scripted).
     Engine::Input::Install(*m_loop);
-    // A scene chosen with --scene (a lab) is shown alone.
-    if (m_renderer && m_options.scene.empty()) BuildDemoScene();
 
     m_settings = Engine::Platform::OpenSettingsStore(m_options.dataDir);
     m_settings->AttachToFrameLoop(*m_loop);
 
     // The asset kinds the program loads (the "Preload" label holds sounds).
-    Engine::UI::RegisterUiComponents();
     Engine::Platform::RegisterAudioAssets();
     m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
     m_scenes = std::make_unique<Engine::SceneManager>(*m_world, *m_assets);
@@ -157,7 +158,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
 
     m_services.assetsProvider = std::make_shared<Movra::Core::Commands::AssetsProvider>(m_assets.get());
     m_services.dataFolder = std::make_shared<Engine::Platform::DataFolder>(Engine::Platform::DataFolder{m_options.dataDir});
-    auto web = std::make_shared<Engine::Platform::WebRequests>(m_loop.get());
+    auto web = std::make_shared<OnDemandWebRequests>(m_loop.get());
     Movra::Core::Commands::NetworkExtension::SetWebRequests(web);
     m_services.webRequests = std::move(web);
     // Headless runs (tests, bots) never reach for a controller.
@@ -185,6 +186,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
 void Application::OnBootCompleted() {
     m_bootCompleted = true;
     Engine::Log::Info("Boot completed after {:.2f} s", Engine::Time::unscaledTime);
+    // A scene asked for by name is shown as it is.
     if (m_options.scene.empty()) ShowWelcomePopup();
 }
 
@@ -198,7 +200,7 @@ void Application::ShowWelcomePopup() {
     // The manager goes with the world, before the application.
     manager->EventPanelHide.Add([](Movra::UI::UIPanel* panel) {
         Engine::Log::Info("Panel {} hidden after {:.2f} s", panel->TypeName(), Engine::Time::unscaledTime);
-    });
+    }).Release();
     auto data = std::make_shared<MB::ConfirmPopupPanelData>(
         "Welcome to Ragflip!", MB::UiMessageBoardButton(MB::UiMessageBoardButtonType::Ok, [] {
             Engine::Log::Info("Welcome pop-up confirmed after {:.2f} s", Engine::Time::unscaledTime);
@@ -226,8 +228,11 @@ int Application::Run() {
         // Rounded to the microsecond: 180 frames read 3, not 2.9999999999999942.
         report.Set("simulated_seconds", std::round(Engine::Time::unscaledTime * 1e6) / 1e6);
         report.Set("headless", m_options.headless);
+        // The scenes of the build list loaded at the end (not the scratch
+        // scenes objects made in code land in).
         nlohmann::json scenes = nlohmann::json::array();
-        for (int i = 0; i < m_scenes->SceneCount(); ++i) scenes.push_back(m_scenes->GetSceneAt(i)->Name());
+        for (int i = 0; i < m_scenes->SceneCount(); ++i)
+            if (Engine::Scene* scene = m_scenes->GetSceneAt(i); scene->BuildIndex() >= 0) scenes.push_back(scene->Name());
         report.Set("scenes", std::move(scenes));
         std::cout << report.Dump() << std::endl;
     }

@@ -119,7 +119,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
 
     if (framesOpt->count() > 0) options.frames = frames;
     if (secondsOpt->count() > 0) options.seconds = seconds;
-    Engine::Log::ParseLevel(logLevel, options.logLevel);
+    (void)Engine::Log::ParseLevel(logLevel, options.logLevel);  // the check above allows only known names
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     return std::nullopt;
 }

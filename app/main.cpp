@@ -5,12 +5,9 @@
 #include "app/AppOptions.h"
 #include "app/Application.h"
 #include "engine/core/Log.h"
-#include "engine/platform/AudioClipAsset.h"
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/AssetValidation.h"
-#include "engine/ui/UiComponents.h"
-#include "framework/ui/UiRegistrations.h"
 
 namespace {
 
@@ -26,16 +23,12 @@ int main(int argc, char** argv) {
     App::AppOptions options;
     if (auto exitCode = App::ParseCommandLine(argc, argv, options)) return *exitCode;
     Engine::Log::SetLevel(options.logLevel);
-    // Templates name the UI types (the boot scene's loading screen does) and
-    // the panel types (the panel templates under assets/ui do).
-    Engine::UI::RegisterUiComponents();
-    Movra::UI::RegisterUiFramework();
-    Engine::Platform::RegisterAudioAssets();
     if (options.validateAssets) {
         Engine::Platform::AudioDevice audio;  // decodes the sounds; nothing is played
         Engine::Platform::AudioDevice::Settings silent;
         silent.driver = "dummy";
-        audio.Open(silent);
+        silent.chunkSize = 256;  // the close waits a chunk's length
+        (void)audio.Open(silent);  // a failure is logged; the sounds are checked all the same
         return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
     }
 

@@ -85,6 +85,7 @@ struct EngineHero {
         HumanoidSettings settings;
         settings.solverIterations = iterations;
         settings.velocityIterations = 0;
+        physics.SetSolverIterations(iterations);  // the same floor as the bare program
         hero = std::make_unique<Humanoid>(settings);
     }
 };
@@ -166,7 +167,7 @@ struct BareHero {
             btVector3 lo, hi;
             shapes.back()->getAabb(btTransform::getIdentity(), lo, hi);
             const btVector3 half = (hi - lo) * 0.5f;
-            const float radius = std::max(0.005f, 0.8f * std::min({half.x(), half.y(), half.z()}));
+            const float radius = std::max(0.005f, 0.95f * std::min({half.x(), half.y(), half.z()}));
             body->setCcdSweptSphereRadius(radius);
             body->setCcdMotionThreshold(radius);
             world.addRigidBody(body.get());

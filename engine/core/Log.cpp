@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace Engine {
 
@@ -13,7 +14,8 @@ struct LogState {
     std::shared_ptr<spdlog::logger> logger;
     std::mutex capturesMutex;
     std::vector<LogCapture*> captures;
-    LogLevel level = LogLevel::Info;
+    std::atomic<int> captureCount{0};  // read without the lock on every message
+    std::atomic<LogLevel> level{LogLevel::Info};
 
     LogState() {
         logger = std::make_shared<spdlog::logger>("ragflip", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
@@ -52,6 +54,12 @@ void Write(LogLevel level, std::string_view message) {
     if (level >= state.level && level != LogLevel::Off) state.logger->log(ToSpd(level), "{}", message);
 }
 
+bool Enabled(LogLevel level) {
+    auto& state = State();
+    return (level >= state.level.load(std::memory_order_relaxed) && level != LogLevel::Off) ||
+           state.captureCount.load(std::memory_order_relaxed) > 0;
+}
+
 void SetLevel(LogLevel level) { State().level = level; }
 LogLevel GetLevel() { return State().level; }
 
@@ -79,12 +87,14 @@ LogCapture::LogCapture() {
     auto& state = State();
     std::lock_guard lock(state.capturesMutex);
     state.captures.push_back(this);
+    ++state.captureCount;
 }
 
 LogCapture::~LogCapture() {
     auto& state = State();
     std::lock_guard lock(state.capturesMutex);
     std::erase(state.captures, this);
+    --state.captureCount;
 }
 
 void LogCapture::Receive(LogLevel level, std::string_view message) {

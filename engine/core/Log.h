@@ -18,10 +18,13 @@ enum class LogLevel { Trace, Debug, Info, Warning, Error, Off };
 namespace Log {
 
 void Write(LogLevel level, std::string_view message);
+// Whether a message of this level goes anywhere (the level, or a capture
+// listening); the formatting overloads skip the formatting when not.
+bool Enabled(LogLevel level);
 void SetLevel(LogLevel level);
 LogLevel GetLevel();
 // "trace", "debug", "info", "warning" (or "warn"), "error", "off"; false when unknown.
-bool ParseLevel(std::string_view name, LogLevel& out);
+[[nodiscard]] bool ParseLevel(std::string_view name, LogLevel& out);
 
 inline void Info(std::string_view message) { Write(LogLevel::Info, message); }
 inline void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
@@ -30,19 +33,19 @@ inline void Debug(std::string_view message) { Write(LogLevel::Debug, message); }
 
 template <typename... T>
 void Info(fmt::format_string<T...> format, T&&... args) {
-    Write(LogLevel::Info, fmt::format(format, std::forward<T>(args)...));
+    if (Enabled(LogLevel::Info)) Write(LogLevel::Info, fmt::format(format, std::forward<T>(args)...));
 }
 template <typename... T>
 void Warning(fmt::format_string<T...> format, T&&... args) {
-    Write(LogLevel::Warning, fmt::format(format, std::forward<T>(args)...));
+    if (Enabled(LogLevel::Warning)) Write(LogLevel::Warning, fmt::format(format, std::forward<T>(args)...));
 }
 template <typename... T>
 void Error(fmt::format_string<T...> format, T&&... args) {
-    Write(LogLevel::Error, fmt::format(format, std::forward<T>(args)...));
+    if (Enabled(LogLevel::Error)) Write(LogLevel::Error, fmt::format(format, std::forward<T>(args)...));
 }
 template <typename... T>
 void Debug(fmt::format_string<T...> format, T&&... args) {
-    Write(LogLevel::Debug, fmt::format(format, std::forward<T>(args)...));
+    if (Enabled(LogLevel::Debug)) Write(LogLevel::Debug, fmt::format(format, std::forward<T>(args)...));
 }
 
 }  // namespace Log

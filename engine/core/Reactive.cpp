@@ -36,10 +36,9 @@ Subscription StartTimer(float seconds, std::function<void()> fn, TimeKind kind, 
         }
     };
     RoutineHandle handle = runner.Start(nullptr, std::move(body));
-    std::weak_ptr<void> alive = runner.AliveToken();
     RoutineRunner* runnerPtr = &runner;
-    return Subscription([alive, runnerPtr, handle] {
-        if (!alive.expired()) runnerPtr->Stop(handle);
+    return Subscription([alive = runner.Watch(), runnerPtr, handle] {
+        if (alive.Alive()) runnerPtr->Stop(handle);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/FrameLoop.h"
 
 namespace Engine {
@@ -212,8 +213,8 @@ public:
     bool IsRunning(RoutineHandle handle) const;
     size_t Count() const;
 
-    // Expires when the runner is destroyed; lets cancel handles outlive it.
-    std::weak_ptr<void> AliveToken() const { return m_alive; }
+    // Ends when the runner is destroyed; lets cancel handles outlive it.
+    Lifetime::Watcher Watch() const { return m_life.Watch(); }
 
     // Frame entry points (the loop calls these through its hooks).
     void BeginFrame() { ++m_frame; }
@@ -250,7 +251,7 @@ private:
     uint64_t m_endOfFrame = 0;
     int m_depth = 0;  // > 0 while routines run: entries are marked, not erased
     bool m_dirty = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    Lifetime m_life;
 };
 
 // The runner of FrameLoop::Current(), created and hooked on first use. With no

@@ -13,7 +13,12 @@ namespace Engine {
 //
 // Keys are paths: "boot_phases" is a top-level key, "physics/steps" the key
 // "steps" of the object "physics" (made on first use). A step that names
-// something other than an object replaces it with one.
+// something other than an object replaces it with one. Main thread only.
+//
+//   auto report = container.Resolve<Engine::RunReport>();
+//   report->Set("level_id", 3);
+//   report->Append("modules", "Character");
+//   report->Section("physics")["steps"] = 250;
 class RunReport {
 public:
     // Sets (or replaces) the value at `path`.

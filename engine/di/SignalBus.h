@@ -20,8 +20,8 @@ enum class SignalSubscribers { Required, Optional };
 // Typed signals between services. A signal type must be declared before it is
 // subscribed to or fired; handlers are keyed by the exact signal type. A
 // sub-container's bus sees (and subscribes to) the declarations of its
-// parents. Firing dispatches on a snapshot of the handlers, so handlers added
-// or removed during a fire take effect from the next one. Handlers receive the
+// parents. Handlers added during a fire run from the next one; one removed
+// during a fire is not called again. Handlers receive the
 // signal by reference and may write into it (fillers of a session record).
 // Misuse (undeclared signal, no subscriber where one is required) is logged as
 // an error and reported by a false result; nothing throws.
@@ -47,14 +47,15 @@ public:
         return Find<T>() != nullptr;
     }
 
-    // Answers an empty handle (and logs) when T is not declared.
+    // The handler stays while the answered connection is kept; an empty one
+    // (and an error logged) when T is not declared.
     template <typename T>
-    EventHandle Subscribe(std::function<void(T&)> handler) {
+    [[nodiscard]] Connection Subscribe(std::function<void(T&)> handler) {
         auto* declaration = FindForUse<T>("Subscribed to");
         if (!declaration) return {};
-        EventHandle handle = declaration->event.Add(std::move(handler));
-        Track(declaration, handle.id, nullptr);
-        return handle;
+        Connection connection = declaration->event.Add(std::move(handler));
+        Track(declaration, connection.Id(), nullptr);
+        return connection;
     }
 
     // (object, member) handlers have identity: unsubscribe with the same pair.
@@ -68,11 +69,9 @@ public:
     }
 
     template <typename T>
-    void Unsubscribe(EventHandle handle) {
-        if (auto* declaration = Find<T>()) {
-            declaration->event.Remove(handle);
-            Untrack(declaration, handle.id, nullptr);
-        }
+    void Unsubscribe(Connection& connection) {
+        if (auto* declaration = Find<T>()) Untrack(declaration, connection.Id(), nullptr);
+        connection.Disconnect();
     }
 
     template <typename T, typename Object>
@@ -129,7 +128,7 @@ private:
     template <typename T>
     struct Declaration : DeclarationBase {
         using DeclarationBase::DeclarationBase;
-        void RemoveHandle(uint64_t id) override { event.Remove(EventHandle{id}); }
+        void RemoveHandle(uint64_t id) override { event.RemoveId(id); }
         void RemoveObject(const void* object) override { event.RemoveAllOf(object); }
         Event<T&> event;
     };

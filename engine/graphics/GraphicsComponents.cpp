@@ -2,6 +2,8 @@
 // particles and the scene's look. Every colour is non-negative (above 1 is a
 // bright light, below 0 means nothing), every angle of view lies in (0, 180).
 
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/graphics/SceneRenderSettings.h"
+#include "engine/graphics/Sprites.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/VirtualCamera.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
@@ -22,6 +26,20 @@ namespace Engine {
 namespace {
 
 constexpr ValueRange kViewAngle{.min = 0.0, .max = 180.0, .minExclusive = true, .maxExclusive = true};
+
+// A camera's off-screen target, made when the template is read. With a
+// `sprite` name, UI images show it by that name.
+struct RenderTargetSpec {
+    int width = 512;
+    int height = 512;
+    int depthBits = 24;
+    int antiAliasing = 1;
+    std::string sprite;
+};
+
+bool OneOf(int value, std::initializer_list<int> allowed) {
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+}
 
 Material MaterialOrDefault(const std::shared_ptr<Material>& material) { return material ? *material : Material(); }
 
@@ -72,6 +90,16 @@ RAGFLIP_COMPONENT(MeshRenderer, "MeshRenderer")
     .Field("shadowCastingMode", &MeshRenderer::shadowCastingMode)
     .Field("receiveShadows", &MeshRenderer::receiveShadows);
 
+RAGFLIP_RECORD(RenderTargetSpec, "RenderTarget")
+    .Field("width", &RenderTargetSpec::width).Between(1, 4096)
+    .Field("height", &RenderTargetSpec::height).Between(1, 4096)
+    .Field("depthBits", &RenderTargetSpec::depthBits)
+    .Field("antiAliasing", &RenderTargetSpec::antiAliasing)
+    .Field("sprite", &RenderTargetSpec::sprite)
+    .Check("depthBits", "must be 0, 16 or 24", [](const RenderTargetSpec& t) { return OneOf(t.depthBits, {0, 16, 24}); })
+    .Check("antiAliasing", "must be 1, 2, 4 or 8",
+           [](const RenderTargetSpec& t) { return OneOf(t.antiAliasing, {1, 2, 4, 8}); });
+
 RAGFLIP_COMPONENT(Camera, "Camera")
     .Field("orthographic", &Camera::orthographic)
     .Field("fieldOfView", &Camera::fieldOfView).InRange(kViewAngle)
@@ -82,6 +110,13 @@ RAGFLIP_COMPONENT(Camera, "Camera")
     .Field("clearFlags", &Camera::clearFlags)
     .Field("backgroundColor", &Camera::backgroundColor).NonNegative()
     .Field("cullingMask", &Camera::cullingMask)
+    .Property<RenderTargetSpec>("targetTexture",
+                                [](Camera& c, const RenderTargetSpec& spec) {
+                                    auto texture = std::make_shared<RenderTexture>(spec.width, spec.height,
+                                                                                   spec.depthBits, spec.antiAliasing);
+                                    if (!spec.sprite.empty()) Sprites::Register(spec.sprite, texture);
+                                    c.targetTexture = std::move(texture);
+                                })
     .Check("farClipPlane", "must be greater than nearClipPlane",
            [](const Camera& c) { return c.farClipPlane > c.nearClipPlane; });
 

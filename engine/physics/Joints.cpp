@@ -397,8 +397,12 @@ void ConfigurableJoint::Rebase() {
             hi = std::abs((i == 1 ? m_limitY : m_limitZ).limit) * kDegToRad;
             lo = -hi;
         }
-        if (m_angular[i] == ConfigurableJointMotion::Limited)
-            c.setLimit(3 + i, lo - now[i], hi - now[i]);
+        if (m_angular[i] == ConfigurableJointMotion::Limited) {
+            // Bullet wraps limits into +-pi: keep the window inside it.
+            const float low = std::max(lo - now[i], -kPi + 0.01f);
+            const float high = std::min(hi - now[i], kPi - 0.01f);
+            c.setLimit(3 + i, std::min(low, high), std::max(low, high));
+        }
         else
             c.setLimit(3 + i, 1.0f, -1.0f);
     }
@@ -474,14 +478,30 @@ void SpringJoint::Build(PhysicsWorld&) {
     if (!m_framesCaptured) CaptureFrames();
     m_built = true;
     m_body->m_joints.push_back(this);
-    if (Rigidbody* other = ConnectedBody()) other->m_joints.push_back(this);
+    if (Rigidbody* other = ConnectedBody()) {
+        other->m_joints.push_back(this);
+        m_ignoring = !m_enableCollision;
+        if (m_ignoring) IgnorePair(other, true);
+    }
 }
 
 void SpringJoint::Destroy(PhysicsWorld&) {
     if (!m_built) return;
     m_built = false;
     if (m_body) Unlink(m_body->m_joints, this);
-    if (Rigidbody* other = ConnectedBody()) Unlink(other->m_joints, this);
+    if (Rigidbody* other = ConnectedBody()) {
+        Unlink(other->m_joints, this);
+        if (m_ignoring) IgnorePair(other, false);
+    }
+    m_ignoring = false;
+}
+
+void SpringJoint::IgnorePair(Rigidbody* other, bool ignore) {
+    btRigidBody* a = m_body ? m_body->Body() : nullptr;
+    btRigidBody* b = other->Body();
+    if (!a || !b) return;
+    a->setIgnoreCollisionCheck(b, ignore);
+    b->setIgnoreCollisionCheck(a, ignore);
 }
 
 void SpringJoint::Anchors(Vector3& a, Vector3& b) const {
@@ -520,9 +540,12 @@ void SpringJoint::PreStep(float dt) {
     const bool ownMoves = !m_body->IsKinematic();
     const bool otherMoves = ob && !other->IsKinematic();
     // A body asleep in balance with its spring stays asleep until the other end moves.
-    const bool ownAwake = own->isActive(), otherAwake = ob && ob->isActive();
-    if (ownMoves && !ownAwake && otherAwake) own->activate(true);
-    if (otherMoves && !otherAwake && ownAwake) ob->activate(true);
+    auto moving = [](const btRigidBody* body) {
+        return body && body->isActive() &&
+               (body->getLinearVelocity().length2() > 1e-8f || body->getAngularVelocity().length2() > 1e-8f);
+    };
+    if (ownMoves && !own->isActive() && moving(ob)) own->activate(true);
+    if (otherMoves && !ob->isActive() && moving(own)) ob->activate(true);
     if (!own->isActive() && !(ob && ob->isActive())) return;
 
     const btVector3 ra = ToBt(a) - own->getCenterOfMassPosition();

@@ -207,11 +207,14 @@ public:
 
 private:
     void Anchors(Vector3& a, Vector3& b) const;
+    // Joined bodies do not collide unless enableCollision is set.
+    void IgnorePair(Rigidbody* other, bool ignore);
     float m_spring = 10.0f;
     float m_damper = 0.2f;
     float m_minDistance = 0.0f;
     float m_maxDistance = 0.0f;
     bool m_built = false;
+    bool m_ignoring = false;
 };
 
 }  // namespace Engine

@@ -2,6 +2,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 
+#include <bit>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -33,9 +35,9 @@ inline uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << la
 // Whether any layer of one set may touch any layer of the other.
 inline bool LayerSetsCollide(uint32_t a, uint32_t b) {
     for (uint32_t restA = a; restA; restA &= restA - 1) {
-        const int la = __builtin_ctz(restA);
+        const int la = std::countr_zero(restA);
         for (uint32_t restB = b; restB; restB &= restB - 1)
-            if (Physics::LayersCollide(la, __builtin_ctz(restB))) return true;
+            if (Physics::LayersCollide(la, std::countr_zero(restB))) return true;
     }
     return false;
 }

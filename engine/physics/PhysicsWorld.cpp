@@ -1,6 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <btBulletDynamicsCommon.h>
@@ -40,6 +42,14 @@ float Combine(float a, float b, PhysicMaterialCombine mode) {
     return 0.5f * (a + b);
 }
 
+// Pairs pass the broadphase when any layers of the two objects may touch; a
+// body's compound children are then checked one by one, before they make points.
+bool ChildLayersCollide(const btCollisionShape* a, const btCollisionShape* b) {
+    const auto* ca = static_cast<const Collider*>(a->getUserPointer());
+    const auto* cb = static_cast<const Collider*>(b->getUserPointer());
+    return !ca || !cb || Physics::LayersCollide(ca->FilterLayer(), cb->FilterLayer());
+}
+
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                   const btCollisionObjectWrapper* w1, int, int index1) {
     Collider* a = ResolveCollider(w0->getCollisionObject(), index0);
@@ -77,8 +87,7 @@ public:
     }
 
 protected:
-    // The manifolds are fresh here: the last moment to drop points of layers
-    // that may not touch and to cap how fast contacts push bodies apart.
+    // The manifolds are fresh here: the last moment to cap how fast contacts push bodies apart.
     void solveConstraints(btContactSolverInfo& info) override {
         m_owner.CapDepenetration();
         btDiscreteDynamicsWorld::solveConstraints(info);
@@ -122,6 +131,8 @@ PhysicsWorld::PhysicsWorld(World& world) : m_scene(world), m_previous(g_current)
     m_filter = std::make_unique<FilterCallback>(*this);
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
     gContactAddedCallback = &ContactAdded;
+    gCompoundChildShapePairCallback = &ChildLayersCollide;
+    gCompoundCompoundChildShapePairCallback = &ChildLayersCollide;
 
     m_points.reserve(1024);
     m_scan.reserve(1024);
@@ -172,6 +183,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
     m_bodies.clear();
     if (gContactAddedCallback == &ContactAdded && !m_previous) gContactAddedCallback = nullptr;
+    if (!m_previous) gCompoundChildShapePairCallback = gCompoundCompoundChildShapePairCallback = nullptr;
     if (g_current == this) g_current = m_previous;
 }
 
@@ -377,6 +389,7 @@ void PhysicsWorld::AttachCollider(Collider* c) {
     }
     c->m_layer = c->GetGameObject()->Layer();
     c->m_shape = c->BuildShape(c->m_builtScale);
+    c->m_shape->setUserPointer(c);
     c->m_shapeDirty = false;
     c->m_body = rb;
     if (standalone) {
@@ -489,7 +502,41 @@ void PhysicsWorld::AddMissingPairs(int layer) {
 
 // ---- stepping ---------------------------------------------------------------
 
+// Writes world poses parents first, keeping every other body where it was:
+// moving a parent's Transform moves its children's too.
+template <typename Target>
+void PhysicsWorld::WritePoses(Target&& target) {
+    for (Rigidbody* rb : m_bodies) {
+        rb->m_heldPosition = rb->GetTransform()->Position();
+        rb->m_heldRotation = rb->GetTransform()->Rotation();
+    }
+    for (Rigidbody* rb : m_bodies) {
+        Vector3 p = rb->m_heldPosition;
+        Quaternion q = rb->m_heldRotation;
+        const bool own = target(*rb, p, q);
+        Transform* t = rb->GetTransform();
+        if (!SamePose(t->Position(), t->Rotation(), p, q)) t->SetPositionAndRotation(p, q);
+        if (!own) continue;
+        rb->m_lastPosition = t->Position();
+        rb->m_lastRotation = t->Rotation();
+    }
+}
+
+void PhysicsWorld::RestoreSimulatedPoses() {
+    if (!m_interpolating) return;
+    m_interpolating = false;
+    WritePoses([](Rigidbody& rb, Vector3& p, Quaternion& q) {
+        if (!rb.m_showingBlend) return false;
+        rb.m_showingBlend = false;
+        // Moved by game code since it was shown: that pose stands (a teleport).
+        if (!SamePose(p, q, rb.m_lastPosition, rb.m_lastRotation)) return false;
+        rb.TransformPose(rb.m_body->getCenterOfMassTransform(), p, q);
+        return true;
+    });
+}
+
 void PhysicsWorld::SyncFromTransforms() {
+    RestoreSimulatedPoses();
     for (Rigidbody* rb : m_bodies) {
         if (!rb->m_inWorld) continue;
         btRigidBody* body = rb->m_body.get();
@@ -498,19 +545,9 @@ void PhysicsWorld::SyncFromTransforms() {
             rb->m_preStepVelocity = ToVec(body->getLinearVelocity());
             continue;  // Bullet reads its pose from the motion state
         }
-        Transform* t = rb->GetTransform();
+        const Transform* t = rb->GetTransform();
         Vector3 p = t->Position();
         Quaternion q = t->Rotation();
-        if (rb->m_showingBlend) {
-            rb->m_showingBlend = false;
-            if (SamePose(p, q, rb->m_lastPosition, rb->m_lastRotation)) {
-                // Still the blended picture: back to the simulated pose.
-                rb->TransformPose(rb->m_body->getCenterOfMassTransform(), p, q);
-                t->SetPositionAndRotation(p, q);
-                rb->m_lastPosition = p;
-                rb->m_lastRotation = q;
-            }
-        }
         if (!SamePose(p, q, rb->m_lastPosition, rb->m_lastRotation)) {
             // Game code moved it: teleport.
             btTransform pose = rb->BulletPose(p, q);
@@ -574,19 +611,22 @@ void PhysicsWorld::PostStep() {
 }
 
 void PhysicsWorld::ShowInterpolated(float alpha) {
+    const bool any = std::any_of(m_bodies.begin(), m_bodies.end(), [](const Rigidbody* rb) {
+        return rb->m_inWorld && !rb->m_isKinematic && rb->m_interpolation == RigidbodyInterpolation::Interpolate;
+    });
+    if (!any) return;
     alpha = std::clamp(alpha, 0.0f, 1.0f);
-    for (Rigidbody* rb : m_bodies) {
-        if (!rb->m_inWorld || rb->m_isKinematic || rb->m_interpolation != RigidbodyInterpolation::Interpolate) continue;
-        Transform* t = rb->GetTransform();
+    m_interpolating = true;
+    WritePoses([alpha](Rigidbody& rb, Vector3& p, Quaternion& q) {
+        rb.m_showingBlend = false;
+        if (!rb.m_inWorld || rb.m_isKinematic || rb.m_interpolation != RigidbodyInterpolation::Interpolate) return false;
         // A body game code moved since the step shows where it was put.
-        if (!SamePose(t->Position(), t->Rotation(), rb->m_lastPosition, rb->m_lastRotation)) continue;
-        const Vector3 p = glm::mix(rb->m_stepPosition[0], rb->m_stepPosition[1], alpha);
-        const Quaternion q = glm::normalize(glm::slerp(rb->m_stepRotation[0], rb->m_stepRotation[1], alpha));
-        t->SetPositionAndRotation(p, q);
-        rb->m_lastPosition = t->Position();
-        rb->m_lastRotation = t->Rotation();
-        rb->m_showingBlend = true;
-    }
+        if (!SamePose(p, q, rb.m_lastPosition, rb.m_lastRotation)) return false;
+        p = glm::mix(rb.m_stepPosition[0], rb.m_stepPosition[1], alpha);
+        q = glm::normalize(glm::slerp(rb.m_stepRotation[0], rb.m_stepRotation[1], alpha));
+        rb.m_showingBlend = true;
+        return true;
+    });
 }
 
 void PhysicsWorld::CheckLayers() {
@@ -610,28 +650,12 @@ void PhysicsWorld::RaiseContactIterations() {
     m_world->getSolverInfo().m_numIterations = iterations;
 }
 
-// Pairs pass the broadphase when any layers of the two objects may touch;
-// a body with colliders on several layers has its points checked one by one.
-void PhysicsWorld::DropFilteredPoints(btPersistentManifold* manifold) {
-    const btCollisionObject* a = manifold->getBody0();
-    const btCollisionObject* b = manifold->getBody1();
-    const uint32_t la = Describe(a).layers, lb = Describe(b).layers;
-    if (!(la & (la - 1)) && !(lb & (lb - 1))) return;
-    for (int p = manifold->getNumContacts() - 1; p >= 0; --p) {
-        const btManifoldPoint& pt = manifold->getContactPoint(p);
-        const Collider* ca = ResolveCollider(a, pt.m_index0);
-        const Collider* cb = ResolveCollider(b, pt.m_index1);
-        if (ca && cb && !Physics::LayersCollide(ca->m_layer, cb->m_layer)) manifold->removeContactPoint(p);
-    }
-}
-
 void PhysicsWorld::CapDepenetration() {
     const btContactSolverInfo& info = m_world->getSolverInfo();
     const float dt = info.m_timeStep;
     const int manifolds = m_dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = m_dispatcher->getManifoldByIndexInternal(m);
-        DropFilteredPoints(manifold);
         float cap = 1e10f;
         for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()})
             if (object->getUserIndex() == kKindBody)

@@ -17,7 +17,6 @@ class btCollisionObject;
 class btTypedConstraint;
 class btCollisionShape;
 struct btOverlapFilterCallback;
-class btPersistentManifold;
 
 namespace Engine {
 
@@ -142,10 +141,12 @@ private:
     void BuildStandalone(Collider* collider);
     void DropStandalone(Collider* collider);
     void SyncFromTransforms();
+    void RestoreSimulatedPoses();
+    template <typename Target>
+    void WritePoses(Target&& target);
     void CheckLayers();
     void RaiseContactIterations();
     void CapDepenetration();
-    void DropFilteredPoints(btPersistentManifold* manifold);
     void PostStep();
     void ScanContacts();
     void PurgePairsOf(int slot);

@@ -159,12 +159,13 @@ void Rigidbody::ApplyCollisionDetection() {
         m_body->setCcdSweptSphereRadius(0.0f);
         return;
     }
-    // Sweep a sphere that fits inside the shape; sweep only when a step moves
-    // the body further than that sphere's radius (slower motion cannot tunnel).
+    // Sweep a sphere that just fits inside the shape (the body stops where the
+    // sphere touches, so a smaller one lets the shape sink in); sweep only
+    // when a step moves the body further than that radius.
     btVector3 lo, hi;
     m_body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
     const btVector3 half = (hi - lo) * 0.5f;
-    const float radius = std::max(0.005f, 0.8f * std::min({half.x(), half.y(), half.z()}));
+    const float radius = std::max(0.005f, 0.95f * std::min({half.x(), half.y(), half.z()}));
     m_body->setCcdSweptSphereRadius(radius);
     m_body->setCcdMotionThreshold(radius);
 }

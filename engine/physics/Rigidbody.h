@@ -187,6 +187,8 @@ private:
     Vector3 m_stepPosition[2]{Vector3(0.0f), Vector3(0.0f)};
     Quaternion m_stepRotation[2]{Quaternion(1.0f, 0.0f, 0.0f, 0.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f)};
     bool m_showingBlend = false;
+    Vector3 m_heldPosition{0.0f};  // scratch while the world rewrites poses
+    Quaternion m_heldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     uint32_t m_layers = 0;
 };
 

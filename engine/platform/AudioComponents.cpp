@@ -11,6 +11,11 @@
 
 namespace Engine::Platform {
 
+namespace {
+// Templates and scenes reference sounds by asset.
+[[maybe_unused]] const bool g_audioAssets = (RegisterAudioAssets(), true);
+}  // namespace
+
 RAGFLIP_COMPONENT(AudioSource, "AudioSource")
     .Property<std::shared_ptr<AudioClipAsset>>(
         "clip", [](AudioSource& s, const std::shared_ptr<AudioClipAsset>& asset) {

@@ -33,8 +33,8 @@ public:
 
     // False (with an error logged) only when even the dummy driver fails or
     // another device is already open.
-    bool Open(const Settings& settings);
-    bool Open() { return Open(Settings{}); }
+    [[nodiscard]] bool Open(const Settings& settings);
+    [[nodiscard]] bool Open() { return Open(Settings{}); }
     void Close();
     bool IsOpen() const { return m_open; }
     // "dummy" when it fell back to silence.

@@ -31,7 +31,7 @@ public:
     virtual void DeleteAll() = 0;
     // Writes every pending change in one atomic commit. False (logged) when
     // the commit failed; the changes then stay pending for the next flush.
-    virtual bool Save() = 0;
+    [[nodiscard]] virtual bool Save() = 0;
 };
 
 using SettingsValue = std::variant<int64_t, double, std::string>;
@@ -48,7 +48,10 @@ class ISettingsBackend {
 public:
     virtual ~ISettingsBackend() = default;
     virtual std::map<std::string, SettingsValue> LoadAll() = 0;
-    virtual bool Commit(const SettingsChanges& changes) = 0;
+    [[nodiscard]] virtual bool Commit(const SettingsChanges& changes) = 0;
+    // A backend that could only be opened for reading: changes stay in memory
+    // (warned about once, when it opened) and no flush is tried.
+    virtual bool IsReadOnly() const { return false; }
 };
 
 // Keeps committed values in memory: the test backend, and the fallback when
@@ -56,7 +59,7 @@ public:
 class MemorySettingsBackend : public ISettingsBackend {
 public:
     std::map<std::string, SettingsValue> LoadAll() override { return m_committed; }
-    bool Commit(const SettingsChanges& changes) override;
+    [[nodiscard]] bool Commit(const SettingsChanges& changes) override;
     const std::map<std::string, SettingsValue>& Committed() const { return m_committed; }
     size_t CommitCount() const { return m_commits; }
     void SetFailing(bool failing) { m_failing = failing; }
@@ -68,7 +71,7 @@ private:
 };
 
 // The store the game uses: an in-memory view over a backend. It flushes on
-// Save(), after `quietSeconds` without further changes (Tick), when the
+// Save(), `quietSeconds` after the first unflushed change (Tick), when the
 // application pauses or quits, and when SIGTERM/SIGINT was received.
 class SettingsStore : public ISettingsStore {
 public:
@@ -86,11 +89,11 @@ public:
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
-    bool Save() override;
+    [[nodiscard]] bool Save() override;
 
     bool HasPendingChanges() const { return m_clearAll || !m_pending.empty(); }
     // Flushes once `quietSeconds` have passed (in `nowSeconds` time) since the
-    // last tick that saw a change.
+    // first tick that saw an unflushed change, however often changes follow.
     void Tick(double nowSeconds);
     void OnApplicationPause(bool paused);
     void OnApplicationQuit();
@@ -113,7 +116,8 @@ private:
     std::map<std::string, std::optional<SettingsValue>> m_pending;
     bool m_clearAll = false;
     bool m_changedSinceTick = false;
-    double m_lastChange = 0.0;
+    bool m_waiting = false;  // a flush is due m_quietSeconds after m_firstUnflushed
+    double m_firstUnflushed = 0.0;
     double m_now = 0.0;
     FrameLoop* m_loop = nullptr;
     HookHandle m_hook;

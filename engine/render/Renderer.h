@@ -35,7 +35,7 @@ public:
     // Waits until the GL has finished every command given (benchmarks).
     void Finish();
     // Saves the last drawn frame as a PNG; false with an error logged on failure.
-    bool SaveScreenshot(const std::string& path);
+    [[nodiscard]] bool SaveScreenshot(const std::string& path);
 
     enum class ScreenshotState { None, Pending, Saved, Failed };
     // Once `atSeconds` of unscaled time have passed, saves the frame to `path`;

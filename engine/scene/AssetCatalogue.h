@@ -28,7 +28,7 @@ public:
     AssetCatalogue() = default;
     // Reads `file` (the catalogue). Problems go to Problems(); a missing or
     // malformed file leaves the catalogue empty.
-    bool LoadFile(const std::filesystem::path& file, std::string_view displayName = "catalogue.json");
+    [[nodiscard]] bool LoadFile(const std::filesystem::path& file, std::string_view displayName = "catalogue.json");
     bool LoadText(std::string_view text, std::string_view displayName = "catalogue.json");
     // Adds one entry after checking it; false (with a problem) when refused.
     bool Add(AssetLocation location, std::string_view displayName = "catalogue.json");

@@ -73,12 +73,12 @@ Assets::Assets(std::filesystem::path root, FrameLoop* loop)
     g_currentAssets = this;
     std::error_code ec;
     auto file = m_root / "catalogue.json";
-    if (std::filesystem::exists(file, ec)) m_catalogue.LoadFile(file);
+    if (std::filesystem::exists(file, ec)) (void)m_catalogue.LoadFile(file);  // its problems are logged below
     for (const auto& problem : m_catalogue.Problems()) Log::Error("{}", problem);
 }
 
 Assets::~Assets() {
-    *m_alive = false;
+    m_life.End();
     // Nothing hangs: loads still waiting complete with an error.
     for (auto& [key, entry] : m_entries) {
         auto waiting = std::move(entry.waiting);
@@ -252,10 +252,7 @@ void Assets::Post(std::function<void()> task) {
         task();
         return;
     }
-    std::weak_ptr<bool> alive = m_alive;
-    m_loop->Queue().Post([alive, task = std::move(task)] {
-        if (auto a = alive.lock(); a && *a) task();
-    });
+    m_loop->Queue().Post(m_life.Guard(std::move(task)));
 }
 
 std::shared_ptr<Detail::AssetLoadOp> Assets::StartLoad(const AssetKey& key, bool (*accepts)(const Asset*)) {

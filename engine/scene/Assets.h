@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/Event.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
@@ -90,7 +91,7 @@ public:
             return;
         }
         AssetHandle self = *this;
-        m_op->completed.Add([self, fn = std::move(fn)] { fn(self); });
+        m_op->completed.Add([self, fn = std::move(fn)] { fn(self); }).Release();  // as long as the load
     }
     const std::shared_ptr<Detail::AssetLoadOp>& Op() const { return m_op; }
 
@@ -214,7 +215,7 @@ private:
     AssetCatalogue m_catalogue;
     std::unordered_map<std::string, Entry> m_entries;  // by path
     std::set<std::string> m_loadingNow;                // paths being loaded right now (cycle guard)
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_life;  // queued tasks check it
 };
 
 // Built-in resources of the current Assets: Resources::Load<TemplateAsset>("skins/default").

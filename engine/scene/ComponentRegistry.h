@@ -13,17 +13,16 @@ namespace Engine {
 
 // Component types templates can name: type name -> factory and fields.
 //
-// Register a type once, next to its definition (in its .cpp, which is linked
-// whenever the type is used):
+// Register a type once, in its library:
 //
 //   RAGFLIP_COMPONENT(Spinner, "Game.Spinner")
-//       .Field("speed", &Spinner::speed)
+//       .Field("speed", &Spinner::speed).Positive()           // a public member, with its range
+//       .Property("radius", &Spinner::Radius, &Spinner::SetRadius)  // through its own setter
 //       .Field("target", &Spinner::target);   // Ref<GameObject>, Ref<SomeComponent>, AssetRef<T>, ...
 //
-// Registration runs during static initialisation. A library whose component
-// types are reached only through templates must be linked whole
-// (target_link_libraries(app PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,lib>")) or
-// expose a function the program calls, or the linker drops the registration.
+// Registration runs during static initialisation. Nothing names such an
+// object file, so its library is declared SELF_REGISTERING
+// (ragflip_library in cmake/Ragflip.cmake) and is linked whole.
 class ComponentRegistry {
 public:
     struct Entry {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 
 namespace Engine {
@@ -116,6 +117,7 @@ void GameObject::SetParentObject(GameObject* parent) {
     } else if (m_scene) {
         m_scene->AddRoot(std::move(self));
     }
+    if (Transform* transform = GetTransform()) transform->MarkWorldStale();
     RefreshActiveInHierarchy();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/scene/GameObjectContext.h"
 
+#include <algorithm>
+
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
@@ -10,9 +12,22 @@
 
 namespace Engine {
 
+// A misspelt installer or a configuration that installs nothing fails the
+// file where it is written (and --validate-assets), not the run.
 RAGFLIP_COMPONENT(GameObjectContext, GameObjectContext::TypeNameText)
     .Field("installers", &GameObjectContext::installers)
-    .Field("installerAssets", &GameObjectContext::installerAssets);
+    .Field("installerAssets", &GameObjectContext::installerAssets)
+    .Check("installers", "every name must be a registered installer",
+           [](const GameObjectContext& c) {
+               return std::all_of(c.installers.begin(), c.installers.end(),
+                                  [](const std::string& name) { return DI::InstallerRegistry::Has(name); });
+           })
+    .Check("installerAssets", "every entry must be a configuration asset that is an installer",
+           [](const GameObjectContext& c) {
+               return std::all_of(c.installerAssets.begin(), c.installerAssets.end(), [](const auto& asset) {
+                   return !asset || std::dynamic_pointer_cast<DI::Installer>(asset) != nullptr;
+               });
+           });
 
 GameObjectContext::GameObjectContext() = default;
 

@@ -54,7 +54,7 @@ void AsyncOperation::OnCompleted(std::function<void(const AsyncOperation&)> fn) 
         return;
     }
     AsyncOperation self = *this;
-    m_state->completed.Add([self, fn = std::move(fn)] { fn(self); });
+    m_state->completed.Add([self, fn = std::move(fn)] { fn(self); }).Release();  // as long as the operation
 }
 
 SceneManager::SceneManager(World& world, Assets& assets)
@@ -89,7 +89,7 @@ SceneManager::SceneManager(World& world, Assets& assets)
 }
 
 SceneManager::~SceneManager() {
-    *m_alive = false;
+    m_life.End();
     if (g_currentManager == this) g_currentManager = m_previous;
 }
 
@@ -97,9 +97,8 @@ SceneManager* SceneManager::Current() { return g_currentManager; }
 
 AsyncOperation SceneManager::Later(std::function<void(const std::shared_ptr<AsyncOperation::State>&)> work) {
     auto state = std::make_shared<AsyncOperation::State>();
-    std::weak_ptr<bool> alive = m_alive;
-    m_world.Loop().Queue().Post([alive, state, work = std::move(work)] {
-        if (auto a = alive.lock(); a && *a) work(state);
+    m_world.Loop().Queue().Post([alive = m_life.Watch(), state, work = std::move(work)] {
+        if (alive.Alive()) work(state);
         else if (!state->done) {
             state->done = true;
             state->error = "the scene manager was shut down";

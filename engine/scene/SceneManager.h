@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Asset.h"
 
@@ -122,7 +123,7 @@ private:
     SceneManager* m_previous = nullptr;
     std::vector<BuildEntry> m_buildList;
     std::vector<std::string> m_problems;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_life;  // queued work checks it
 };
 
 }  // namespace Engine

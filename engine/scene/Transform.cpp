@@ -50,7 +50,32 @@ Vector3 ToEuler(const Quaternion& q) {
 Transform::Transform() { SetName("Transform"); }
 
 Vector3 Transform::LocalEulerAngles() const { return ToEuler(m_localRotation); }
-void Transform::SetLocalEulerAngles(const Vector3& degrees) { m_localRotation = FromEuler(degrees); }
+void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(FromEuler(degrees)); }
+
+void Transform::MarkWorldStale() {
+    if (m_worldStale) return;
+    m_worldStale = true;
+    if (GameObject* object = GetGameObject())
+        for (const auto& child : object->Children())
+            if (Transform* t = child->GetTransform()) t->MarkWorldStale();
+}
+
+void Transform::RefreshWorld() const {
+    if (!m_worldStale) return;
+    const Matrix4x4 local = glm::translate(Matrix4x4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                            glm::scale(Matrix4x4(1.0f), m_localScale);
+    if (const Transform* parent = Parent()) {
+        parent->RefreshWorld();
+        m_localToWorld = parent->m_localToWorld * local;
+        m_worldRotation = parent->m_worldRotation * m_localRotation;
+        m_worldScale = parent->m_worldScale * m_localScale;
+    } else {
+        m_localToWorld = local;
+        m_worldRotation = m_localRotation;
+        m_worldScale = m_localScale;
+    }
+    m_worldStale = false;
+}
 
 Transform* Transform::Parent() const {
     GameObject* parent = GetGameObject() ? GetGameObject()->Parent() : nullptr;
@@ -58,37 +83,35 @@ Transform* Transform::Parent() const {
 }
 
 Matrix4x4 Transform::LocalToWorldMatrix() const {
-    Matrix4x4 local = glm::translate(Matrix4x4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                      glm::scale(Matrix4x4(1.0f), m_localScale);
-    const Transform* parent = Parent();
-    return parent ? parent->LocalToWorldMatrix() * local : local;
+    RefreshWorld();
+    return m_localToWorld;
 }
 
 Matrix4x4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
 
 Vector3 Transform::Position() const {
-    const Transform* parent = Parent();
-    return parent ? parent->TransformPoint(m_localPosition) : m_localPosition;
+    RefreshWorld();
+    return Vector3(m_localToWorld[3]);
 }
 
 Quaternion Transform::Rotation() const {
-    const Transform* parent = Parent();
-    return parent ? parent->Rotation() * m_localRotation : m_localRotation;
+    RefreshWorld();
+    return m_worldRotation;
 }
 
 Vector3 Transform::LossyScale() const {
-    const Transform* parent = Parent();
-    return parent ? parent->LossyScale() * m_localScale : m_localScale;
+    RefreshWorld();
+    return m_worldScale;
 }
 
 void Transform::SetPosition(const Vector3& world) {
     const Transform* parent = Parent();
-    m_localPosition = parent ? parent->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent ? parent->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(const Quaternion& world) {
     const Transform* parent = Parent();
-    m_localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * world : world);
+    SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * world : world);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
@@ -123,7 +146,7 @@ void Transform::Translate(const Vector3& delta, bool relativeToSelf) {
 
 void Transform::Rotate(const Vector3& eulerDegrees, bool relativeToSelf) {
     Quaternion r = FromEuler(eulerDegrees);
-    if (relativeToSelf) m_localRotation = glm::normalize(m_localRotation * r);
+    if (relativeToSelf) SetLocalRotation(m_localRotation * r);
     else SetRotation(r * Rotation());
 }
 
@@ -151,9 +174,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(position);
         SetRotation(rotation);
         Vector3 parentScale = Parent() ? Parent()->LossyScale() : Vector3(1.0f);
-        m_localScale = Vector3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x,
-                               parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
-                               parentScale.z != 0 ? scale.z / parentScale.z : scale.z);
+        SetLocalScale(Vector3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x,
+                              parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
+                              parentScale.z != 0 ? scale.z / parentScale.z : scale.z));
     }
 }
 

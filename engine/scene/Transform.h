@@ -10,7 +10,10 @@ namespace Engine {
 
 // Position, rotation and scale of a GameObject relative to its parent. The
 // hierarchy itself lives in GameObject; Transform answers in both local and
-// world space.
+// world space. The world pose is cached: a change of the local values or of
+// the parent marks this transform and everything below it stale, and the
+// next world read recomputes it from the nearest fresh ancestor (physics
+// syncs and the renderer read poses per body and per camera every frame).
 class Transform final : public Component {
 public:
     Transform();
@@ -20,9 +23,18 @@ public:
     const Vector3& LocalPosition() const { return m_localPosition; }
     const Quaternion& LocalRotation() const { return m_localRotation; }
     const Vector3& LocalScale() const { return m_localScale; }
-    void SetLocalPosition(const Vector3& p) { m_localPosition = p; }
-    void SetLocalRotation(const Quaternion& q) { m_localRotation = glm::normalize(q); }
-    void SetLocalScale(const Vector3& s) { m_localScale = s; }
+    void SetLocalPosition(const Vector3& p) {
+        m_localPosition = p;
+        MarkWorldStale();
+    }
+    void SetLocalRotation(const Quaternion& q) {
+        m_localRotation = glm::normalize(q);
+        MarkWorldStale();
+    }
+    void SetLocalScale(const Vector3& s) {
+        m_localScale = s;
+        MarkWorldStale();
+    }
     Vector3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
 
@@ -64,10 +76,22 @@ public:
     void SetSiblingIndex(int index);
     bool IsChildOf(const Transform* ancestor) const;
 
+    // This transform and its descendants must recompute their world pose
+    // (the hierarchy calls it when the parent changes).
+    void MarkWorldStale();
+
 private:
+    // Brings the cached world pose up to date.
+    void RefreshWorld() const;
+
     Vector3 m_localPosition{0.0f};
     Quaternion m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 m_localScale{1.0f};
+    // Stale implies every descendant is stale too, so marking stops at a stale one.
+    mutable bool m_worldStale = true;
+    mutable Matrix4x4 m_localToWorld{1.0f};
+    mutable Quaternion m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vector3 m_worldScale{1.0f};
 };
 
 }  // namespace Engine

@@ -42,7 +42,7 @@ void PrepareApplicationContainer(Engine::DI::Container& container, std::shared_p
             SortByInstallationOrder(templates);
         }
         trace->Phase("container_prepared");
-    });
+    }).Release();
 }
 
 }  // namespace Movra::Modules::Core::Loading

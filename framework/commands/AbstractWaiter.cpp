@@ -12,11 +12,7 @@ AbstractWaiter::~AbstractWaiter() {
 }
 
 std::shared_ptr<AbstractCommand> AbstractWaiter::GetWaiter() {
-    std::weak_ptr<char> alive = m_alive;
-    return m_commandFactory->Create([this, alive](ActionCommand::Callback callback) {
-        if (alive.expired()) return;
-        Start(std::move(callback));
-    });
+    return m_commandFactory->Create(m_life.Guard([this](ActionCommand::Callback callback) { Start(std::move(callback)); }));
 }
 
 void AbstractWaiter::Complete(bool result) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/Routine.h"
 #include "framework/commands/ActionCommand.h"
 #include "framework/commands/IWaiter.h"
@@ -36,7 +37,7 @@ private:
     bool m_completed = false;
     bool m_result = false;
     Engine::RoutineHandle m_routine;
-    std::shared_ptr<char> m_alive = std::make_shared<char>(0);  // the command's action holds it weakly
+    Engine::Lifetime m_life;  // the command's action may outlive this waiter
 };
 
 }  // namespace Movra::Core::Commands

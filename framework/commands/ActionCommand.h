@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/Lifetime.h"
 #include "framework/commands/AbstractCommand.h"
 
 namespace Movra::Core::Commands {
@@ -31,7 +32,7 @@ public:
 
 private:
     Action m_action;
-    std::shared_ptr<char> m_alive = std::make_shared<char>(0);  // callbacks hold it weakly
+    Engine::Lifetime m_life;  // the action may call back after this command has gone
 };
 
 using ActionCommandFactory = ActionCommand::Factory;

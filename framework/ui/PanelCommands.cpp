@@ -7,20 +7,22 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
-#include "framework/ui/UIManager.h"
+#include "framework/ui/PanelLayer.h"
+#include "framework/ui/UIPanel.h"
 
 namespace Movra::UI {
 
 // ---- PanelCommand --------------------------------------------------------------
 
-PanelCommand::PanelCommand(UIManager& manager, std::string panelId)
-    : PanelId(std::move(panelId)), m_manager(&manager), m_loop(Engine::FrameLoop::Current()) {}
+PanelCommand::PanelCommand(PanelServices& services, std::string panelId)
+    : PanelId(std::move(panelId)),
+      m_services(&services),
+      m_servicesLife(services.Watch()),
+      m_loop(Engine::FrameLoop::Current()) {}
 
 PanelCommand::~PanelCommand() {
     // Hooks hold the command alive, so by now they are gone unless the loop went first.
 }
-
-UIManager* PanelCommand::Manager() const { return m_manager.Get(); }
 
 void PanelCommand::RemoveHook(Engine::HookHandle& handle) {
     if (handle && m_loop && Engine::FrameLoop::Current() == m_loop) m_loop->RemoveHook(handle);
@@ -79,13 +81,13 @@ void PanelCommand::Complete(bool result) {
 // ---- LoadPanelCommand ----------------------------------------------------------
 
 void LoadPanelCommand::Start() {
-    UIManager* manager = Manager();
-    if (!manager || !manager->Assets()) {
+    PanelServices* services = Services();
+    if (!services || !services->Assets()) {
         Engine::Log::Error("Panel {} cannot be loaded: no panel assets", PanelId);
         Complete(false);
         return;
     }
-    m_load = manager->Assets()->LoadPanel(PanelId);
+    m_load = services->Assets()->LoadPanel(PanelId);
     // The load holds the command until it completes, then lets go.
     auto self = std::static_pointer_cast<LoadPanelCommand>(shared_from_this());
     auto finish = [self] {
@@ -95,40 +97,40 @@ void LoadPanelCommand::Start() {
         self->Complete(load->ok && !self->Canceled);
     };
     if (m_load->done) finish();
-    else m_load->completed.Add(finish);
+    else m_load->completed.Add(finish).Release();
 }
 
 // ---- ShowPanelCommand ----------------------------------------------------------
 
-ShowPanelCommand::ShowPanelCommand(UIManager& manager, std::string panelId, Engine::GameObject* camera,
+ShowPanelCommand::ShowPanelCommand(PanelServices& services, std::string panelId, Engine::GameObject* camera,
                                    PanelDataPtr data, Engine::DI::Container* container, bool showInstance)
-    : PanelCommand(manager, std::move(panelId)),
+    : PanelCommand(services, std::move(panelId)),
       m_camera(camera),
       m_data(std::move(data)),
       m_container(container),
       m_showInstance(showInstance) {}
 
 void ShowPanelCommand::Start() {
-    UIManager* manager = Manager();
-    if (!manager || !manager->Assets()) {
+    PanelServices* services = Services();
+    if (!services || !services->Assets()) {
         Engine::Log::Error("Panel {} cannot be shown: no panel assets", PanelId);
         Complete(false);
         return;
     }
-    m_load = manager->Assets()->LoadPanel(PanelId);
+    m_load = services->Assets()->LoadPanel(PanelId);
     std::weak_ptr<ShowPanelCommand> weak = std::static_pointer_cast<ShowPanelCommand>(shared_from_this());
     auto loaded = [weak] {
         if (auto self = weak.lock()) self->OnLoaded();
     };
     // Whoever waits for the command keeps it alive; a cancelled one may go.
     if (m_load->done) loaded();
-    else m_load->completed.Add(loaded);
+    else m_load->completed.Add(loaded).Release();
 }
 
 void ShowPanelCommand::OnLoaded() {
     if (Canceled || IsCompleted()) return;
-    UIManager* manager = Manager();
-    if (!m_load->ok || !manager) {
+    PanelServices* services = Services();
+    if (!m_load->ok || !services) {
         // Reported instead of leaving the command in progress for ever.
         Engine::Log::Error("Panel {} failed to load: {}", PanelId, m_load->error);
         Complete(false);
@@ -139,11 +141,11 @@ void ShowPanelCommand::OnLoaded() {
     if (Canceled || IsCompleted()) return;
 
     const int order = m_load->prefab->GetPanelOrder();
-    PanelLayer* layer = manager->GetOrCreateLayer(order);
-    Engine::DI::Container* container = m_container ? m_container : manager->DefaultContainer();
+    PanelLayer* layer = services->GetOrCreateLayer(order);
+    Engine::DI::Container* container = m_container ? m_container : services->DefaultContainer();
     if (!container) {
         Engine::Log::Error("Panel {} cannot be shown: no container to instantiate it with", PanelId);
-        manager->TryDestroyLayer(layer);
+        services->TryDestroyLayer(layer);
         Complete(false);
         return;
     }
@@ -151,7 +153,7 @@ void ShowPanelCommand::OnLoaded() {
     UIPanel* panel = m_load->prefab->Instantiate(layer->GetGameObject(), *container, error);
     if (!panel) {
         Engine::Log::Error("Panel {} could not be instantiated: {}", PanelId, error);
-        manager->TryDestroyLayer(layer);
+        services->TryDestroyLayer(layer);
         Complete(false);
         return;
     }
@@ -172,10 +174,10 @@ void ShowPanelCommand::OnLoaded() {
 void ShowPanelCommand::DestroyInstance() {
     UIPanel* panel = Panel.Get();
     if (!panel) return;
-    UIManager* manager = Manager();
+    PanelServices* services = Services();
     const int order = panel->GetPanelOrder();
     Engine::GameObject* object = panel->GetGameObject();
-    if (manager) manager->DropPanelFromLayer(panel, order);
+    if (services) services->DropPanelFromLayer(panel, order);
     Engine::Tweens().KillTarget(object);
     if (auto* world = Engine::World::Current()) world->Destroy(object);
     Panel = nullptr;
@@ -199,8 +201,8 @@ void ShowPanelCommand::Poll() {
 
 // ---- UnloadPanelCommand --------------------------------------------------------
 
-UnloadPanelCommand::UnloadPanelCommand(UIManager& manager, UIPanel* panel)
-    : PanelCommand(manager, panel ? panel->PanelId : std::string()) {
+UnloadPanelCommand::UnloadPanelCommand(PanelServices& services, UIPanel* panel)
+    : PanelCommand(services, panel ? panel->PanelId : std::string()) {
     Panel = panel;
 }
 
@@ -211,7 +213,7 @@ void UnloadPanelCommand::Start() {
         return;
     }
     panel->DeInitialize();
-    if (UIManager* manager = Manager()) manager->DropPanelFromLayer(panel, panel->GetPanelOrder());
+    if (PanelServices* services = Services()) services->DropPanelFromLayer(panel, panel->GetPanelOrder());
     Engine::GameObject* object = panel->GetGameObject();
     Engine::Tweens().KillTarget(object);
     if (auto* world = Engine::World::Current()) world->Destroy(object);
@@ -220,8 +222,8 @@ void UnloadPanelCommand::Start() {
 
 // ---- HidePanelCommand ----------------------------------------------------------
 
-HidePanelCommand::HidePanelCommand(UIManager& manager, UIPanel* panel, bool hideInstance)
-    : PanelCommand(manager, panel ? panel->PanelId : std::string()), m_hideInstance(hideInstance) {
+HidePanelCommand::HidePanelCommand(PanelServices& services, UIPanel* panel, bool hideInstance)
+    : PanelCommand(services, panel ? panel->PanelId : std::string()), m_hideInstance(hideInstance) {
     Panel = panel;
 }
 
@@ -250,23 +252,23 @@ void HidePanelCommand::Poll() {
     }
     if (panel->State != UIPanel::PanelState::Hide) return;
     StopPolling();
-    UIManager* manager = Manager();
-    if (!manager) {
+    PanelServices* services = Services();
+    if (!services) {
         Complete(false);
         return;
     }
-    m_unload = manager->Factory().CreateUnload(*manager, panel);
+    m_unload = services->Factory().CreateUnload(*services, panel);
     std::weak_ptr<HidePanelCommand> weak = std::static_pointer_cast<HidePanelCommand>(shared_from_this());
     m_unload->Completed.Add([weak](Movra::Core::Commands::ICommand&, bool result) {
         if (auto self = weak.lock()) self->Complete(result);
-    });
+    }).Release();
     m_unload->Execute();
 }
 
 // ---- UpdatePanelCommand --------------------------------------------------------
 
-UpdatePanelCommand::UpdatePanelCommand(UIManager& manager, UIPanel* panel, PanelDataPtr data)
-    : PanelCommand(manager, panel ? panel->PanelId : std::string()), m_data(std::move(data)) {
+UpdatePanelCommand::UpdatePanelCommand(PanelServices& services, UIPanel* panel, PanelDataPtr data)
+    : PanelCommand(services, panel ? panel->PanelId : std::string()), m_data(std::move(data)) {
     Panel = panel;
 }
 
@@ -282,30 +284,30 @@ void UpdatePanelCommand::Start() {
 
 // ---- ChangePanelCommand --------------------------------------------------------
 
-ChangePanelCommand::ChangePanelCommand(UIManager& manager, UIPanel* panelToHide, std::string showId,
+ChangePanelCommand::ChangePanelCommand(PanelServices& services, UIPanel* panelToHide, std::string showId,
                                        Engine::GameObject* camera, PanelDataPtr data,
                                        Engine::DI::Container* container, bool changeInstance)
-    : PanelCommand(manager, std::move(showId)), m_hide(panelToHide), m_changeInstance(changeInstance) {
-    m_show = manager.Factory().CreateShow(manager, PanelId, camera, std::move(data), container, changeInstance);
+    : PanelCommand(services, std::move(showId)), m_hide(panelToHide), m_changeInstance(changeInstance) {
+    m_show = services.Factory().CreateShow(services, PanelId, camera, std::move(data), container, changeInstance);
 }
 
 void ChangePanelCommand::Start() {
-    UIManager* manager = Manager();
     std::weak_ptr<ChangePanelCommand> weak = std::static_pointer_cast<ChangePanelCommand>(shared_from_this());
-    m_show->PanelLoadedEvent.Add([weak, manager] {
+    m_show->PanelLoadedEvent.Add([weak] {
         auto self = weak.lock();
         if (!self) return;
         UIPanel* old = self->m_hide.Get();
-        if (!old || !manager || self->m_hideCommand) return;
-        self->m_hideCommand = manager->Factory().CreateHide(*manager, old, self->m_changeInstance);
+        PanelServices* services = self->Services();  // asked now: the manager may have gone since Start
+        if (!old || !services || self->m_hideCommand) return;
+        self->m_hideCommand = services->Factory().CreateHide(*services, old, self->m_changeInstance);
         self->m_hideCommand->Execute();
-    });
+    }).Release();
     m_show->Completed.Add([weak](Movra::Core::Commands::ICommand&, bool result) {
         auto self = weak.lock();
         if (!self) return;
         self->Panel = self->m_show->Panel;
         self->Complete(result);
-    });
+    }).Release();
     m_show->Execute();
 }
 

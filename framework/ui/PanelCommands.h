@@ -6,9 +6,11 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/core/Lifetime.h"
 #include "engine/scene/Object.h"
 #include "framework/commands/AbstractCommand.h"
 #include "framework/ui/PanelAssets.h"
+#include "framework/ui/PanelServices.h"
 #include "framework/ui/UIPanelData.h"
 
 namespace Engine {
@@ -20,7 +22,6 @@ class Container;
 
 namespace Movra::UI {
 
-class UIManager;
 class UIPanel;
 
 // A panel operation that runs over several frames. Execute() defers the start
@@ -42,7 +43,7 @@ public:
     bool Started() const { return m_started; }
 
 protected:
-    PanelCommand(UIManager& manager, std::string panelId);
+    PanelCommand(PanelServices& services, std::string panelId);
     virtual void Start() = 0;
     // Called every frame between BeginPolling and StopPolling (or completion).
     virtual void Poll() {}
@@ -50,11 +51,13 @@ protected:
     void StopPolling();
     // Reports the result once; later calls do nothing.
     void Complete(bool result);
-    UIManager* Manager() const;
+    // Null once the manager that made the command has gone.
+    PanelServices* Services() const { return m_servicesLife.Alive() ? m_services : nullptr; }
 
 private:
     void RemoveHook(Engine::HookHandle& handle);
-    Engine::Ref<UIManager> m_manager;
+    PanelServices* m_services;
+    Engine::Lifetime::Watcher m_servicesLife;
     Engine::FrameLoop* m_loop = nullptr;
     Engine::HookHandle m_startHook, m_pollHook;
     int64_t m_executeFrame = 0;
@@ -65,7 +68,7 @@ using PanelCommandPtr = std::shared_ptr<PanelCommand>;
 // Loads the panel asset without showing it.
 class LoadPanelCommand final : public PanelCommand {
 public:
-    LoadPanelCommand(UIManager& manager, std::string panelId) : PanelCommand(manager, std::move(panelId)) {}
+    LoadPanelCommand(PanelServices& services, std::string panelId) : PanelCommand(services, std::move(panelId)) {}
 
 protected:
     void Start() override;
@@ -77,7 +80,7 @@ private:
 // Loads, instantiates, initialises and shows a panel.
 class ShowPanelCommand final : public PanelCommand {
 public:
-    ShowPanelCommand(UIManager& manager, std::string panelId, Engine::GameObject* camera, PanelDataPtr data,
+    ShowPanelCommand(PanelServices& services, std::string panelId, Engine::GameObject* camera, PanelDataPtr data,
                      Engine::DI::Container* container, bool showInstance);
 
     bool PanelLoaded = false;
@@ -100,7 +103,7 @@ private:
 // De-initialises and destroys the panel, drops an empty layer.
 class UnloadPanelCommand final : public PanelCommand {
 public:
-    UnloadPanelCommand(UIManager& manager, UIPanel* panel);
+    UnloadPanelCommand(PanelServices& services, UIPanel* panel);
 
 protected:
     void Start() override;
@@ -109,7 +112,7 @@ protected:
 // Hides the panel and then unloads it.
 class HidePanelCommand final : public PanelCommand {
 public:
-    HidePanelCommand(UIManager& manager, UIPanel* panel, bool hideInstance);
+    HidePanelCommand(PanelServices& services, UIPanel* panel, bool hideInstance);
 
 protected:
     void Start() override;
@@ -123,7 +126,7 @@ private:
 // Passes new data to a shown panel.
 class UpdatePanelCommand final : public PanelCommand {
 public:
-    UpdatePanelCommand(UIManager& manager, UIPanel* panel, PanelDataPtr data);
+    UpdatePanelCommand(PanelServices& services, UIPanel* panel, PanelDataPtr data);
 
 protected:
     void Start() override;
@@ -135,7 +138,7 @@ private:
 // Shows the new panel and hides the old one as soon as the new asset has loaded.
 class ChangePanelCommand final : public PanelCommand {
 public:
-    ChangePanelCommand(UIManager& manager, UIPanel* panelToHide, std::string showId, Engine::GameObject* camera,
+    ChangePanelCommand(PanelServices& services, UIPanel* panelToHide, std::string showId, Engine::GameObject* camera,
                        PanelDataPtr data, Engine::DI::Container* container, bool changeInstance);
 
     UIPanel* HiddenPanel() const { return m_hide.Get(); }
@@ -155,24 +158,24 @@ private:
 class PanelCommandsFactory {
 public:
     virtual ~PanelCommandsFactory() = default;
-    virtual std::shared_ptr<LoadPanelCommand> CreateLoad(UIManager& m, std::string id) {
+    virtual std::shared_ptr<LoadPanelCommand> CreateLoad(PanelServices& m, std::string id) {
         return std::make_shared<LoadPanelCommand>(m, std::move(id));
     }
-    virtual std::shared_ptr<ShowPanelCommand> CreateShow(UIManager& m, std::string id, Engine::GameObject* camera,
+    virtual std::shared_ptr<ShowPanelCommand> CreateShow(PanelServices& m, std::string id, Engine::GameObject* camera,
                                                          PanelDataPtr data, Engine::DI::Container* container,
                                                          bool instant) {
         return std::make_shared<ShowPanelCommand>(m, std::move(id), camera, std::move(data), container, instant);
     }
-    virtual std::shared_ptr<HidePanelCommand> CreateHide(UIManager& m, UIPanel* panel, bool instant) {
+    virtual std::shared_ptr<HidePanelCommand> CreateHide(PanelServices& m, UIPanel* panel, bool instant) {
         return std::make_shared<HidePanelCommand>(m, panel, instant);
     }
-    virtual std::shared_ptr<UnloadPanelCommand> CreateUnload(UIManager& m, UIPanel* panel) {
+    virtual std::shared_ptr<UnloadPanelCommand> CreateUnload(PanelServices& m, UIPanel* panel) {
         return std::make_shared<UnloadPanelCommand>(m, panel);
     }
-    virtual std::shared_ptr<UpdatePanelCommand> CreateUpdate(UIManager& m, UIPanel* panel, PanelDataPtr data) {
+    virtual std::shared_ptr<UpdatePanelCommand> CreateUpdate(PanelServices& m, UIPanel* panel, PanelDataPtr data) {
         return std::make_shared<UpdatePanelCommand>(m, panel, std::move(data));
     }
-    virtual std::shared_ptr<ChangePanelCommand> CreateChange(UIManager& m, UIPanel* hide, std::string showId,
+    virtual std::shared_ptr<ChangePanelCommand> CreateChange(PanelServices& m, UIPanel* hide, std::string showId,
                                                              Engine::GameObject* camera, PanelDataPtr data,
                                                              Engine::DI::Container* container, bool instant) {
         return std::make_shared<ChangePanelCommand>(m, hide, std::move(showId), camera, std::move(data), container,

@@ -19,7 +19,7 @@ using Movra::Core::Commands::ICommand;
 
 UIManager::UIManager() = default;
 
-UIManager::~UIManager() { *m_alive = false; }
+UIManager::~UIManager() { EndServices(); }  // commands that outlive the manager stop using it
 
 void UIManager::Inject(Engine::DI::Container& container) {
     m_container = &container;
@@ -54,14 +54,13 @@ UIPanel* UIManager::TryGetPanel(const std::string& panelGuid) const {
 
 void UIManager::Track(const PanelCommandPtr& command) {
     m_commandsInProgress.push_back(command);
-    std::weak_ptr<bool> alive = m_alive;
     ICommand* raw = command.get();
-    command->Completed.Add([this, alive, raw](ICommand&, bool) {
-        if (alive.expired()) return;
+    // Bound to this manager: a command that outlives it no longer calls in.
+    command->Completed.Add(this, [this, raw](ICommand&, bool) {
         m_commandsInProgress.erase(std::remove_if(m_commandsInProgress.begin(), m_commandsInProgress.end(),
                                                   [raw](const PanelCommandPtr& c) { return c.get() == raw; }),
                                    m_commandsInProgress.end());
-    });
+    }).Release();
 }
 
 void UIManager::Register(const std::string& panelGuid, UIPanel* panel) {
@@ -108,17 +107,16 @@ PanelCommandPtr UIManager::ShowPanel(const std::string& panelGuid, PanelDataPtr 
 
     auto show = m_factory->CreateShow(*this, panelGuid, m_uiCamera.Get(), std::move(data),
                                       injectContainer ? injectContainer : m_container, showInstance);
-    std::weak_ptr<bool> alive = m_alive;
     ShowPanelCommand* raw = show.get();
-    show->Completed.Add([this, alive, raw, panelGuid, showAction](ICommand&, bool result) {
-        if (alive.expired() || !result) return;
+    show->Completed.Add(this, [this, raw, panelGuid, showAction](ICommand&, bool result) {
+        if (!result) return;
         UIPanel* panel = raw->Panel.Get();
         if (!panel) return;
         Register(panelGuid, panel);
         if (showAction) showAction(panel);
         if (m_report) m_report->Append("panel_events", "shown " + panel->TypeName());
         EventPanelShow.Invoke(panel);
-    });
+    }).Release();
     Track(show);
     show->Execute();
     return show;
@@ -130,16 +128,14 @@ void UIManager::HidePanel(const std::string& panelGuid, PanelAction hideAction, 
     UIPanel* panel = TryGetPanel(panelGuid);
     if (!panel) return;
     auto hide = m_factory->CreateHide(*this, panel, hideInstance);
-    std::weak_ptr<bool> alive = m_alive;
-    Engine::Ref<UIPanel> hidden(panel);
     UIPanel* hiddenRaw = panel;
-    hide->Completed.Add([this, alive, hiddenRaw, panelGuid, hideAction](ICommand&, bool result) {
-        if (alive.expired() || !result) return;
+    hide->Completed.Add(this, [this, hiddenRaw, panelGuid, hideAction](ICommand&, bool result) {
+        if (!result) return;
         Unregister(panelGuid, hiddenRaw);
         if (hideAction) hideAction(hiddenRaw);
         if (m_report) m_report->Append("panel_events", "hidden " + hiddenRaw->TypeName());
         EventPanelHide.Invoke(hiddenRaw);
-    });
+    }).Release();
     Track(hide);
     hide->Execute();
     if (m_signals) {
@@ -161,17 +157,15 @@ void UIManager::ChangePanelById(const std::string& hideGuid, const std::string& 
     if (!old) return;
     auto change = m_factory->CreateChange(*this, old, showGuid, m_uiCamera.Get(), std::move(data),
                                           injectContainer ? injectContainer : m_container, changeInstance);
-    std::weak_ptr<bool> alive = m_alive;
     ChangePanelCommand* raw = change.get();
     UIPanel* oldRaw = old;
-    change->Completed.Add([this, alive, raw, oldRaw, hideGuid, showGuid, changeAction](ICommand&, bool result) {
-        if (alive.expired()) return;
+    change->Completed.Add(this, [this, raw, oldRaw, hideGuid, showGuid, changeAction](ICommand&, bool result) {
         // The new panel is registered too, so it can be hidden and updated like any shown panel.
         if (result && raw->Panel.Get()) Register(showGuid, raw->Panel.Get());
         if (changeAction) changeAction(raw->Panel.Get());
         Unregister(hideGuid, oldRaw);
         EventPanelChange.Invoke(oldRaw);
-    });
+    }).Release();
     Track(change);
     change->Execute();
 }
@@ -180,7 +174,7 @@ void UIManager::LoadPanel(const std::string& panelGuid, std::function<void(bool)
     auto load = m_factory->CreateLoad(*this, panelGuid);
     load->Completed.Add([onLoadAction](ICommand&, bool result) {
         if (onLoadAction) onLoadAction(result);
-    });
+    }).Release();  // lives as long as the command
     load->Execute();
 }
 
@@ -241,12 +235,13 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
-    // A snapshot: a tick may show or hide panels.
-    std::vector<Engine::Ref<UIPanel>> panels;
-    panels.reserve(m_panels.size());
-    for (const auto& [id, panel] : m_panels) panels.push_back(panel);
-    for (const auto& panel : panels)
+    // A snapshot: a tick may show or hide panels. The scratch list keeps its
+    // capacity, so a steady frame allocates nothing.
+    m_tickSnapshot.clear();
+    for (const auto& [id, panel] : m_panels) m_tickSnapshot.push_back(panel);
+    for (const auto& panel : m_tickSnapshot)
         if (UIPanel* p = panel.Get()) p->Tick();
+    m_tickSnapshot.clear();
 }
 
 void UIManager::UnloadAll() {

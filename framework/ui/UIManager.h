@@ -17,6 +17,7 @@
 #include "framework/ui/PanelCommands.h"
 #include "framework/ui/PanelLayer.h"
 #include "framework/ui/PanelRegistry.h"
+#include "framework/ui/PanelServices.h"
 #include "framework/ui/UIPanel.h"
 #include "framework/ui/UIPanelData.h"
 
@@ -33,7 +34,7 @@ namespace Movra::UI {
 // The panel manager: loads panel assets on demand, puts each shown panel in
 // the layer of its order, drives show, hide, update and change through panel
 // commands and destroys a panel as soon as it has hidden. Main thread only.
-class UIManager final : public Engine::Component {
+class UIManager final : public Engine::Component, public PanelServices {
 public:
     using PanelAction = std::function<void(UIPanel*)>;
 
@@ -101,8 +102,8 @@ public:
         return nullptr;
     }
 
-    PanelLayer* GetOrCreateLayer(int order);
-    void TryDestroyLayer(PanelLayer* layer);
+    PanelLayer* GetOrCreateLayer(int order) override;
+    void TryDestroyLayer(PanelLayer* layer) override;
     Engine::GameObject* UiCamera() const { return m_uiCamera.Get(); }
 
     // The registry id of T; empty (with an error) when T is not registered.
@@ -114,12 +115,12 @@ public:
     const std::unordered_map<std::string, std::string>& PanelGuids() const { return m_panelGuids; }
 
     // ---- used by the panel commands ----
-    IPanelAssetProvider* Assets() const { return m_assets.get(); }
-    Engine::DI::Container* DefaultContainer() const { return m_container; }
+    IPanelAssetProvider* Assets() const override { return m_assets.get(); }
+    Engine::DI::Container* DefaultContainer() const override { return m_container; }
     Engine::DI::SignalBus* Signals() const { return m_signals; }
-    PanelCommandsFactory& Factory() { return *m_factory; }
+    PanelCommandsFactory& Factory() override { return *m_factory; }
     // Layer bookkeeping of an unloaded panel (UnloadPanelCommand).
-    void DropPanelFromLayer(UIPanel* panel, int order);
+    void DropPanelFromLayer(UIPanel* panel, int order) override;
 
     // Registered panels (completed their show, not yet their hide), in registration order.
     const std::vector<std::pair<std::string, Engine::Ref<UIPanel>>>& RegisteredPanels() const { return m_panels; }
@@ -156,7 +157,7 @@ private:
     std::vector<std::pair<std::string, Engine::Ref<UIPanel>>> m_panels;
     std::vector<PanelCommandPtr> m_commandsInProgress;
     std::unordered_map<std::string, std::string> m_panelGuids;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::vector<Engine::Ref<UIPanel>> m_tickSnapshot;
 };
 
 }  // namespace Movra::UI

@@ -47,8 +47,8 @@ Engine::EventHandle ButtonWidget::AddListener(std::function<void()> action) {
     return targetButton->onClick.Add(std::move(action));
 }
 
-void ButtonWidget::RemoveListener(Engine::EventHandle handle) {
-    if (targetButton) targetButton->onClick.Remove(handle);
+void ButtonWidget::RemoveListener(Engine::Connection& handle) {
+    handle.Disconnect();
 }
 
 void ButtonWidget::Button_OnClick() {

@@ -88,7 +88,7 @@ public:
         if (targetButton) targetButton->onClick.Remove(object, member);
     }
     Engine::EventHandle AddListener(std::function<void()> action);
-    void RemoveListener(Engine::EventHandle handle);
+    void RemoveListener(Engine::Connection& handle);
 
     void Show();
     void Hide();

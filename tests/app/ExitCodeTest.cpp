@@ -43,7 +43,7 @@ TEST(ExitCodes, EachKindOfRunAnswersWithItsCodeAndReason) {
         {{"--at", "2"}, 2, "--at: there is no --screenshot for it to time"},
         {{"--headless", "--screenshot", "x.png"}, 2, "--screenshot: a headless run has no window to take it from"},
         {{"--headless", "--data-dir", "{data}", "--scene", "nowhere"}, 2,
-         "--scene: 'nowhere' is not a scene of the build list after the boot (Boot, Game"},
+         "--scene: 'nowhere' is not a scene of the build list after the boot (Boot, Game, showcase)"},
         {{"--headless", "--data-dir", "{data}", "--scene", "Boot"}, 2, "'Boot' is not a scene of the build list"},
         // Runs that fail.
         {{"--headless", "--seconds", "1", "--data-dir", "{file}"}, 1, "cannot be used"},
@@ -74,6 +74,8 @@ TEST(ExitCodes, EachKindOfRunAnswersWithItsCodeAndReason) {
 
         auto run = RunRagflip(args);
         EXPECT_EQ(run.exitCode, c.exitCode) << line << "\n" << run.err;
+        // A sanitizer's report exits with 1 too: that is a crash, not the answer.
+        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << line << "\n" << run.err;
         if (!c.says.empty()) {
             EXPECT_NE(run.err.find(c.says), std::string::npos) << line << "\n" << run.err;
         }
@@ -85,6 +87,20 @@ TEST(ExitCodes, EachKindOfRunAnswersWithItsCodeAndReason) {
             EXPECT_EQ(run.err.find("[error]"), std::string::npos) << line << "\n" << run.err;
         }
     }
+}
+
+TEST(Scenes, TheNamedSceneComesUpAfterTheBootInsteadOfTheGameScene) {
+    TestSupport::TempDir dir;
+    auto run = RunRagflip({"--headless", "--seconds", "2", "--report", "--scene", "showcase", "--data-dir", dir / "data"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto report = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << run.out;
+    EXPECT_EQ(report["boot_completed"], true);
+    EXPECT_EQ(report["scenes"], (nlohmann::json{"showcase"})) << run.out;
+
+    auto plain = RunRagflip({"--headless", "--seconds", "2", "--report", "--data-dir", dir / "data"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(nlohmann::json::parse(plain.out)["scenes"], (nlohmann::json{"Game"})) << plain.out;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
@@ -181,9 +183,13 @@ void Humanoid::SetPose(HumanoidPose pose) {
 }
 
 void Humanoid::Poses() {
+    // The simulated poses, read as the bare Bullet twin reads its own (every
+    // part is one centred collider, so they are the Transforms' poses too).
     for (size_t i = 0; i < bodies.size(); ++i) {
-        const Transform* t = bodies[i]->GetTransform();
-        m_poses[i] = {t->Position(), t->Rotation()};
+        const btTransform& t = bodies[i]->Body()->getCenterOfMassTransform();
+        const btQuaternion q = t.getRotation();
+        m_poses[i] = {Vector3(t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()),
+                      Quaternion(q.w(), q.x(), q.y(), q.z())};
     }
 }
 

@@ -46,7 +46,7 @@ TEST(WelcomePopup, ShowsAfterBootAndATapOnItsButtonHidesItThroughItsAnimation) {
     int hidingFrames = 0, unregisteredWhileHiding = 0;
     auto boot = Movra::Modules::Core::Loading::CoreLoader::OnBootCompleted().Add(
         [&] { bootAt = Engine::Time::unscaledTime; });
-    manager->EventPanelHide.Add([&](UIPanel*) { hiddenAt = Engine::Time::unscaledTime; });
+    manager->EventPanelHide.Add([&](UIPanel*) { hiddenAt = Engine::Time::unscaledTime; }).Release();
     Engine::Ref<MB::ConfirmPopupPanel> popup;
     Engine::Ref<Engine::UI::Button> hitButton;
     std::unique_ptr<Engine::Input::ScriptedTouches> touches;

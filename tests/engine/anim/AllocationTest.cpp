@@ -26,7 +26,6 @@ TEST(AnimatorAllocation, SteadyStateFramesOfFiftyStateMachinesAllocateNothing) {
 
 TEST(AnimatorAllocation, TheCounterSeesAllocations) {
     const long before = TestSupport::HeapAllocations();
-    auto* p = new int(3);
-    delete p;
-    EXPECT_EQ(TestSupport::HeapAllocations() - before, 1);
+    TestSupport::AllocateTwiceOutOfSight();
+    EXPECT_EQ(TestSupport::HeapAllocations() - before, 2);
 }

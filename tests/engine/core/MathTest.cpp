@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Math.h"
+#include "tests/support/ExpectNear.h"
 
 using namespace Engine;
 
 namespace {
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using TestSupport::ExpectNear;
 const Vector3 kForward(0, 0, 1), kUp(0, 1, 0), kRight(1, 0, 0);
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Reactive.h"
 #include "engine/core/Time.h"
+#include "tests/support/FrameSteps.h"
 
 using namespace Engine;
 
@@ -82,7 +83,7 @@ TEST(CompositeSubscription, DisposeEndsAllAndLaterAddsAtOnceWhileClearKeepsAccep
 }
 
 namespace {
-struct TimerFixture : ::testing::Test {
+struct TimerFixture : ::testing::Test, TestSupport::FrameSteps {
     SimulatedClock* clock = nullptr;
     std::unique_ptr<FrameLoop> loop;
     void SetUp() override {
@@ -91,9 +92,6 @@ struct TimerFixture : ::testing::Test {
         loop = std::make_unique<FrameLoop>(std::move(c));
     }
     void TearDown() override { Time::timeScale = 1.0f; }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop->RunFrame();
-    }
 };
 }  // namespace
 

@@ -10,18 +10,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
+#include "tests/support/FrameSteps.h"
 
 using namespace Engine;
 
 namespace {
 
-struct RoutineFixture : ::testing::Test {
+struct RoutineFixture : ::testing::Test, TestSupport::FrameSteps {
     std::unique_ptr<FrameLoop> loop = std::make_unique<FrameLoop>(std::make_unique<SimulatedClock>(60.0));
     std::vector<std::string> log;
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop->RunFrame();
-    }
     void Mark(const std::string& what) { log.push_back(what + "@" + std::to_string(Time::frameCount)); }
 };
 

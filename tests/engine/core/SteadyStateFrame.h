@@ -27,7 +27,7 @@ struct SteadyStateFrame {
 
     SteadyStateFrame() {
         using namespace Engine;
-        for (int i = 0; i < 100; ++i) event.Add([this](int v) { received += v; });
+        for (int i = 0; i < 100; ++i) event.Add([this](int v) { received += v; }).Release();
         propertySubscription = property.Subscribe([this](const int& v) { received += v; });
         timer = Timers::Every(0.5f, [this] { ++received; });
         // 880 value tweens, endless so they never finish during a run.

@@ -10,19 +10,17 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
+#include "tests/support/FrameSteps.h"
 
 using namespace Engine;
 
 namespace {
 
 // 0.1 s frames keep the timings plain.
-struct TweenFixture : ::testing::Test {
+struct TweenFixture : ::testing::Test, TestSupport::FrameSteps {
     std::unique_ptr<FrameLoop> loop = std::make_unique<FrameLoop>(std::make_unique<SimulatedClock>(10.0));
     std::vector<std::string> events;
     void TearDown() override { Time::timeScale = 1.0f; }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop->RunFrame();
-    }
     void Note(const std::string& what) { events.push_back(what + "@" + std::to_string(Time::frameCount)); }
     TweenHandle FloatTo(float& value, float end, float duration) {
         return Tweens().To([&value] { return value; }, [&value](float v) { value = v; }, end, duration);

@@ -368,7 +368,7 @@ TEST_F(ContainerTest, InstallersRunPlainInOrderThenAssetsByOrderAfterTheHook) {
         auto& plain = container.Installers();
         plain.insert(plain.begin(), {make("core", 0), make("boot", 0)});
         container.InstallerAssets().push_back(make("first", -100));
-    });
+    }).Release();
     c.Build(nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"hook", "core", "boot", "scene", "first", "loader", "configs",
                                              "template"}));

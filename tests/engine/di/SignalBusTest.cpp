@@ -54,7 +54,7 @@ TEST(SignalBusTest, DispatchIsByExactTypeOnASnapshot) {
         ++calls;
         // Added during the fire: runs from the next fire on.
         if (!second) second = bus.Subscribe<SessionArgs>([&](SessionArgs&) { calls += 10; });
-    });
+    }).Release();
     EXPECT_TRUE(bus.Fire<DerivedArgs>());
     EXPECT_EQ(calls, 0);  // a derived signal is a different signal
     EXPECT_TRUE(bus.Fire<SessionArgs>());
@@ -100,13 +100,13 @@ TEST(SignalBusTest, SubContainerBusSeesParentDeclarationsAndCleansUp) {
     Engine::DI::Container app("App");
     app.DeclareSignal<ShowPanelSignal>();
     std::vector<std::string> seen;
-    app.Signals().Subscribe<ShowPanelSignal>([&](ShowPanelSignal& s) { seen.push_back("app:" + s.panel); });
+    app.Signals().Subscribe<ShowPanelSignal>([&](ShowPanelSignal& s) { seen.push_back("app:" + s.panel); }).Release();
     Listener listener;
     {
         auto module = app.CreateSubContainer("Module");
         auto& bus = module->Signals();
         EXPECT_TRUE(bus.IsDeclared<ShowPanelSignal>());
-        bus.Subscribe<ShowPanelSignal>([&](ShowPanelSignal& s) { seen.push_back("module:" + s.panel); });
+        bus.Subscribe<ShowPanelSignal>([&](ShowPanelSignal& s) { seen.push_back("module:" + s.panel); }).Release();
         module->DeclareSignal<SessionArgs>();
         bus.Subscribe(&listener, &Listener::OnSession);
         EXPECT_TRUE(bus.Fire(ShowPanelSignal{"shop"}));      // the child fires the parent's signal

@@ -67,9 +67,8 @@ TEST_F(SteadyState, ParticlesCameraBlendsAndADeformingMeshAllocateNothing) {
 
 TEST(SteadyStateAllocation, TheCounterSeesAllocations) {
     const long before = TestSupport::HeapAllocations();
-    auto* p = new int(3);
-    delete p;
-    EXPECT_EQ(TestSupport::HeapAllocations() - before, 1);
+    TestSupport::AllocateTwiceOutOfSight();
+    EXPECT_EQ(TestSupport::HeapAllocations() - before, 2);
 }
 
 }  // namespace

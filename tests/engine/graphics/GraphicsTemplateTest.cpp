@@ -6,6 +6,8 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/graphics/RenderSettings.h"
+#include "engine/graphics/Sprites.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/VirtualCamera.h"
 #include "engine/scene/Transform.h"
 #include "tests/engine/scene/AssetFixture.h"
@@ -31,6 +33,10 @@ constexpr const char* kStage = R"({"name": "Stage", "components": [
         {"type": "Camera", "fields": {"fieldOfView": 50, "nearClipPlane": 0.1, "farClipPlane": 100,
                                       "clearFlags": "SolidColor", "backgroundColor": "#102030"}},
         {"type": "CameraBrain", "fields": {"defaultBlendTime": 0.5}}]},
+    {"name": "Preview", "position": [0, 1, -5], "components": [
+        {"type": "Camera", "fields": {"orthographic": true, "orthographicSize": 1.8, "cullingMask": 256,
+                                      "targetTexture": {"width": 256, "height": 128, "antiAliasing": 2,
+                                                        "sprite": "Test.StagePreview"}}}]},
     {"name": "Sun", "rotation": [50, -30, 0], "components": [
         {"type": "Light", "fields": {"intensity": 1.2, "shadows": "None", "shadowStrength": 0.4}}]},
     {"name": "Crate", "id": "crate", "components": [
@@ -62,6 +68,17 @@ TEST_F(GraphicsTemplate, AStageLoadsWithEveryFieldInPlaceAndTheCameraSeesTheCrat
     EXPECT_EQ(camera->clearFlags, Engine::CameraClearFlags::SolidColor);
     EXPECT_NEAR(camera->backgroundColor.b, 0x30 / 255.0f, 1e-6f);
     EXPECT_FLOAT_EQ(root->FindChild("Eye")->GetComponent<Engine::CameraBrain>()->DefaultBlendTime(), 0.5f);
+
+    // The preview camera draws into its own target, shown by UI images under the sprite's name.
+    auto* preview = root->FindChild("Preview")->GetComponent<Camera>();
+    ASSERT_NE(preview->targetTexture, nullptr);
+    EXPECT_EQ(preview->targetTexture->Width(), 256);
+    EXPECT_EQ(preview->targetTexture->Height(), 128);
+    EXPECT_EQ(preview->targetTexture->AntiAliasing(), 2);
+    EXPECT_EQ(preview->cullingMask, 256u);
+    EXPECT_EQ(Engine::Sprites::Find("Test.StagePreview", ""), preview->targetTexture);
+    EXPECT_EQ(Camera::Main(), camera);
+    Engine::Sprites::Unregister("Test.StagePreview");
 
     auto* light = root->FindChild("Sun")->GetComponent<Engine::Light>();
     EXPECT_FLOAT_EQ(light->intensity, 1.2f);

@@ -15,7 +15,7 @@ using namespace Engine::Platform;
 TEST(AppLifecycle, PauseIsRaisedOnChangesOnly) {
     AppLifecycle lifecycle(nullptr);
     std::vector<bool> seen;
-    lifecycle.OnPause.Add([&](bool paused) { seen.push_back(paused); });
+    lifecycle.OnPause.Add([&](bool paused) { seen.push_back(paused); }).Release();
     lifecycle.NotifyPaused(true);   // focus lost
     lifecycle.NotifyPaused(true);   // then minimised: the same pause
     lifecycle.NotifyPaused(false);  // restored
@@ -29,7 +29,7 @@ TEST(AppLifecycle, TerminationSignalRaisesQuitOnceAndStopsTheLoop) {
     FrameLoop loop{std::make_unique<SimulatedClock>(60.0)};
     AppLifecycle lifecycle(&loop);
     int quits = 0;
-    lifecycle.OnQuit.Add([&] { ++quits; });
+    lifecycle.OnQuit.Add([&] { ++quits; }).Release();
     AppLifecycle::InstallSignalHandlers();
     ClearTerminationRequest();
 

@@ -93,7 +93,7 @@ TEST_F(AssetsFixture, LoadsCompleteOnALaterFrameAndShareOneLoad) {
     auto byId = assets->LoadByGuid<TemplateAsset>(kLevelId);
     auto byName = assets->LoadByName<TemplateAsset>("Level");
     int completions = 0;
-    byId.Completed().Add([&] { ++completions; });
+    byId.Completed().Add([&] { ++completions; }).Release();
     EXPECT_FALSE(byId.IsDone());  // never inside the call
     EXPECT_FALSE(byName.IsDone());
     Frames(1);

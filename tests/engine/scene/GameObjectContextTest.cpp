@@ -173,22 +173,49 @@ TEST_F(ContextFixture, DestroyingTheContextsObjectDisposesItsContainerAndLeavesT
     EXPECT_EQ(disposed, (std::vector<std::string>{"module"}));
 }
 
-TEST_F(ContextFixture, UnknownInstallersAndAssetsThatAreNoInstallersAreLoggedAndTheRestInstalls) {
+TEST_F(ContextFixture, AFileNamingAnUnknownInstallerOrAnAssetThatIsNoInstallerFailsNamingTheField) {
     Write("plain.json", R"({"config": "Test.PlainConfig"})");
     Open(kCatalogue);
+    struct Case {
+        const char* fields;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"installers": ["Test.HeroScopeInstaller", "Test.NoSuchInstaller"]})",
+         "t.json: object 'Scope', component 'GameObjectContext', field 'installers': every name must be a registered "
+         "installer"},
+        {R"({"installerAssets": [{"path": "plain.json"}]})",
+         "t.json: object 'Scope', component 'GameObjectContext', field 'installerAssets': every entry must be a "
+         "configuration asset that is an installer"},
+    };
+    for (const auto& c : cases) {
+        Engine::InstantiateOptions options;
+        options.container = &app;
+        auto result = Engine::TryInstantiate(
+            *Template(std::string(R"({"name": "Scope", "components": [{"type": "GameObjectContext", "fields": )") +
+                      c.fields + R"(}, {"type": "Test.Consumer"}]})"),
+            options);
+        EXPECT_FALSE(result) << c.fields;
+        EXPECT_EQ(result.errors, (std::vector<std::string>{c.error})) << c.fields;
+    }
+}
+
+TEST_F(ContextFixture, NamesSetInCodeThatAreUnknownAreLoggedAndTheRestInstalls) {
+    Open();
     Engine::LogCapture capture;
-    GameObject* root = Engine::Instantiate(*Template(R"({
-      "name": "Scope", "components": [
-        {"type": "GameObjectContext", "fields": {"installers": ["Test.NoSuchInstaller", "Test.HeroScopeInstaller"],
-                                                 "installerAssets": [{"path": "plain.json"}]}},
-        {"type": "Test.Consumer"}]})"),
-                                           nullptr, &app);
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->GetComponent<Consumer>()->lives, 3);
-    EXPECT_EQ(capture.Messages(Engine::LogLevel::Error),
-              (std::vector<std::string>{
-                  "GameObjectContext 'Scope': no installer is registered as 'Test.NoSuchInstaller'",
-                  "GameObjectContext 'Scope': installer asset 0 ('Plain', Test.PlainConfig) is not an installer"}));
+    GameObject* holder = GameObject::Create("Holder");
+    auto* context = holder->AddComponent<GameObjectContext>();
+    context->installers = {"Test.NoSuchInstaller", "Test.HeroScopeInstaller"};
+    context->installerAssets = {std::make_shared<PlainConfig>(), nullptr};
+    context->Inject(app);
+    ASSERT_NE(context->GetContainer(), nullptr);
+    EXPECT_EQ(*context->GetContainer()->Resolve<int>("lives"), 3);
+    const auto errors = capture.Messages(Engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "GameObjectContext 'Holder': no installer is registered as 'Test.NoSuchInstaller'");
+    EXPECT_NE(errors[1].find("GameObjectContext 'Holder': installer asset 0 ("), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find(") is not an installer"), std::string::npos) << errors[1];
+    EXPECT_EQ(errors[2], "GameObjectContext 'Holder': installer asset 1 is missing");
 }
 
 TEST_F(ContextFixture, InstallersAddedInCodeInstallBeforeTheNamedOnes) {

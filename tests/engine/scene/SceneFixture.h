@@ -10,19 +10,17 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "tests/support/FrameSteps.h"
 
 namespace TestSupport {
 
 // A frame loop on a simulated clock with a World and one active scene.
-struct SceneFixture : ::testing::Test {
+struct SceneFixture : ::testing::Test, TestSupport::FrameSteps {
     std::vector<std::string> log;  // declared first: outlives the World's final hooks
     Engine::FrameLoop loop{std::make_unique<Engine::SimulatedClock>(60.0)};
     Engine::World world{loop};
     Engine::Scene* scene = world.CreateScene("Test", 0);
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.RunFrame();
-    }
 };
 
 // Records every hook it receives, as "<name>.<hook>", into a shared log.

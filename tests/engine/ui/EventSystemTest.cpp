@@ -31,9 +31,9 @@ struct ButtonScene : TestSupport::UiFixture {
     Input::ScriptedTouches script{loop};
 
     ButtonScene() {
-        button->onPointerDown.Add([this] { log.push_back("down"); });
-        button->onPointerUp.Add([this] { log.push_back("up"); });
-        button->onClick.Add([this] { log.push_back("click"); });
+        button->onPointerDown.Add([this] { log.push_back("down"); }).Release();
+        button->onPointerUp.Add([this] { log.push_back("up"); }).Release();
+        button->onClick.Add([this] { log.push_back("click"); }).Release();
     }
     UI::Text* AddLabel() {
         GameObject* go = UI::CreateUIObject("Label", image->GetGameObject());
@@ -142,7 +142,7 @@ TEST_F(ButtonScene, SliderFollowsThePointerAndNotifiesChangesOnly) {
     fillRect->StretchToParent();
     slider->fillRect = fillRect;
     std::vector<float> values;
-    slider->onValueChanged.Add([&](float v) { values.push_back(v); });
+    slider->onValueChanged.Add([&](float v) { values.push_back(v); }).Release();
 
     slider->SetMaxValue(10.0f);
     slider->SetValue(2.5f);

@@ -24,6 +24,7 @@
 #include "framework/commands/AbstractWaiter.h"
 #include "framework/commands/IAppSubLoader.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FrameSteps.h"
 
 namespace BootTest {
 
@@ -81,7 +82,7 @@ public:
 // build list has the boot scene (0) and, unless told otherwise, the game
 // scene (1). Builds the boot objects in code the way the boot scene lays
 // them out: everything under the CoreLoader's root object.
-struct BootFixture : ::testing::Test {
+struct BootFixture : ::testing::Test, TestSupport::FrameSteps {
     TestSupport::TempDir dir;
     Engine::FrameLoop loop{std::make_unique<Engine::SimulatedClock>(60.0)};
     Engine::World world{loop};
@@ -102,7 +103,7 @@ struct BootFixture : ::testing::Test {
 
     std::vector<Engine::EventHandle> bootCompletedHandlers;
     ~BootFixture() override {
-        for (auto handle : bootCompletedHandlers) Loading::CoreLoader::OnBootCompleted().Remove(handle);
+        bootCompletedHandlers.clear();  // dropping a connection removes its handler
     }
 
     void Write(const std::string& relative, const std::string& text) {
@@ -175,9 +176,6 @@ struct BootFixture : ::testing::Test {
 
     static std::string SplashControllerPath();
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.RunFrame();
-    }
     // Runs frames until `done` or `limit` frames; answers whether `done` held.
     bool RunUntil(const std::function<bool()>& done, int limit = 2000) {
         for (int i = 0; i < limit; ++i) {

@@ -70,7 +70,7 @@ TEST(WaitersControllerTest, RunsWaitersInAscendingOrderThroughTheContainer) {
 
     auto command = controller->GetWaitersLoader();
     bool result = false;
-    command->Completed.Add([&](Commands::ICommand&, bool r) { result = r; });
+    command->Completed.Add([&](Commands::ICommand&, bool r) { result = r; }).Release();
     command->Execute();
     for (int i = 0; i < 20 && !command->IsCompleted(); ++i) loop.RunFrame();
     EXPECT_TRUE(command->IsCompleted());

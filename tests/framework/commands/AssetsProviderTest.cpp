@@ -10,6 +10,7 @@
 #include "engine/scene/Assets.h"
 #include "framework/commands/AssetsProvider.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FrameSteps.h"
 
 using namespace Movra::Core::Commands;
 
@@ -19,7 +20,7 @@ constexpr const char* kHelloId = "0123456789abcdef0123456789abcdef";
 
 // An assets folder with two preloadable texts (one whose file is missing), a
 // labelled configuration (a kind that is not preloaded) and an unlabelled text.
-struct AssetsFixture : ::testing::Test {
+struct AssetsFixture : ::testing::Test, TestSupport::FrameSteps {
     TestSupport::TempDir dir;
     Engine::FrameLoop loop{std::make_unique<Engine::SimulatedClock>(60.0)};
     std::unique_ptr<Engine::Assets> assets;
@@ -36,9 +37,6 @@ struct AssetsFixture : ::testing::Test {
         assets = std::make_unique<Engine::Assets>(dir.Path(), &loop);
     }
     void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.RunFrame();
-    }
 };
 
 }  // namespace
@@ -46,7 +44,7 @@ struct AssetsFixture : ::testing::Test {
 TEST_F(AssetsFixture, PreloadWaitsForEveryStartedLoadFailuresIncluded) {
     AssetsProvider provider(assets.get());
     int completed = 0;
-    provider.PreloadCompleted.Add([&] { ++completed; });
+    provider.PreloadCompleted.Add([&] { ++completed; }).Release();
     Engine::LogCapture capture;
     provider.PreloadAssets();
     EXPECT_EQ(completed, 0);
@@ -58,6 +56,22 @@ TEST_F(AssetsFixture, PreloadWaitsForEveryStartedLoadFailuresIncluded) {
     EXPECT_TRUE(assets->IsCached(Engine::AssetKey{Engine::AssetKey::By::Id, kHelloId}));
     EXPECT_FALSE(assets->IsCached(Engine::AssetKey{Engine::AssetKey::By::Address, "Settings"}));
     EXPECT_FALSE(assets->IsCached(Engine::AssetKey{Engine::AssetKey::By::Address, "Other"}));
+}
+
+TEST_F(AssetsFixture, AProviderGoneBeforeItsPreloadFinishesIsNotCalledBack) {
+    // The program shutting down mid-boot: one provider is gone while its
+    // loads wait, then the asset system completes every waiting load.
+    AssetsProvider survivor(assets.get());
+    int completed = 0;
+    Engine::Connection counted = survivor.PreloadCompleted.Add([&] { ++completed; });
+    auto gone = std::make_unique<AssetsProvider>(assets.get());
+    gone->PreloadAssets();
+    survivor.PreloadAssets();
+    gone.reset();
+    Engine::LogCapture capture;
+    assets.reset();
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(survivor.IsPreloading());
 }
 
 TEST_F(AssetsFixture, LoadsByIdAndByNameAndFailsBadIdsOnALaterFrame) {
@@ -82,7 +96,7 @@ TEST(AssetsProvider, NothingLabelledOrNoFolderCompletesAtOnce) {
     ASSERT_EQ(Engine::Assets::Current(), nullptr);
     AssetsProvider provider;
     int completed = 0;
-    provider.PreloadCompleted.Add([&] { ++completed; });
+    provider.PreloadCompleted.Add([&] { ++completed; }).Release();
     Engine::LogCapture capture;
     provider.PreloadAssets();
     EXPECT_EQ(completed, 1);

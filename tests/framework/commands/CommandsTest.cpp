@@ -12,6 +12,7 @@
 #include "framework/commands/MacroCommandsFactory.h"
 #include "framework/commands/ParallelCommand.h"
 #include "framework/commands/SequenceCommand.h"
+#include "tests/support/FrameSteps.h"
 
 using namespace Movra::Core::Commands;
 using Engine::LogCapture;
@@ -31,7 +32,7 @@ public:
 struct Reports {
     std::vector<bool> results;
     explicit Reports(ICommand& command) {
-        command.Completed.Add([this](ICommand&, bool result) { results.push_back(result); });
+        command.Completed.Add([this](ICommand&, bool result) { results.push_back(result); }).Release();
     }
 };
 
@@ -231,7 +232,7 @@ TEST(Commands, ParallelReleasedByItsOwnerOnASynchronousFailureStartsTheRestSafel
     owner->Completed.Add([&](ICommand&, bool result) {
         results.push_back(result);
         owner.reset();
-    });
+    }).Release();
     ParallelCommand* raw = owner.get();
     raw->Execute();
     EXPECT_EQ(trace, (std::vector<std::string>{"first", "second"}));
@@ -285,11 +286,8 @@ protected:
     }
 };
 
-struct WaiterFixture : ::testing::Test {
+struct WaiterFixture : ::testing::Test, TestSupport::FrameSteps {
     Engine::FrameLoop loop{std::make_unique<Engine::SimulatedClock>(60.0)};
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.RunFrame();
-    }
 };
 
 }  // namespace CommandsTest

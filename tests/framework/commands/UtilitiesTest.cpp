@@ -16,6 +16,7 @@
 #include "framework/commands/NetworkExtension.h"
 #include "framework/commands/RoutineExtensions.h"
 #include "tests/engine/platform/LoopbackServer.h"
+#include "tests/support/FrameSteps.h"
 
 using namespace Movra::Core::Commands;
 using TestSupport::LoopbackServer;
@@ -76,6 +77,24 @@ TEST_F(NetworkFixture, AsyncCheckYieldsFramesUntilTheSharedFlagIsSet) {
     EXPECT_FALSE(offline);
 }
 
+TEST_F(NetworkFixture, OverlappingAsyncChecksEachGetTheirOwnAnswer) {
+    std::optional<bool> slow, quick;
+    auto check = [](std::string url, std::optional<bool>& out) -> Engine::Routine {
+        bool online = false;
+        co_await NetworkExtension::CheckInternetConnectionAsync(std::move(url), online);
+        out = online;
+    };
+    Engine::Routines().Start(check(server.Url("/slow"), slow));  // answers 200 once released
+    Engine::Routines().Start(check(server.Url("/missing"), quick));
+    ASSERT_TRUE(RunFramesUntil(loop, [&] { return quick.has_value(); }));
+    EXPECT_FALSE(*quick);
+    for (int i = 0; i < 5; ++i) loop.RunFrame();
+    EXPECT_FALSE(slow.has_value()) << "the slow check does not finish on the other one's answer";
+    server.Release();
+    ASSERT_TRUE(RunFramesUntil(loop, [&] { return slow.has_value(); }));
+    EXPECT_TRUE(*slow);
+}
+
 TEST(NetworkExtension, WithoutAWebRequestServiceEveryCheckFails) {
     NetworkExtension::SetWebRequests({});
     Engine::LogCapture capture;
@@ -94,13 +113,10 @@ struct FakeScreen : IScreenSource {
     DeviceOrientation Orientation() const override { return orientation; }
 };
 
-struct SceneFixture : ::testing::Test {
+struct SceneFixture : ::testing::Test, TestSupport::FrameSteps {
     Engine::FrameLoop loop{std::make_unique<Engine::SimulatedClock>(60.0)};
     Engine::World world{loop};
     Engine::Scene* scene = world.CreateScene("Test", 0);
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.RunFrame();
-    }
 };
 
 }  // namespace

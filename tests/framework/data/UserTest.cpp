@@ -58,11 +58,11 @@ TEST_F(FixtureWithLoadedUser, EquippingReplacesTheSameTypeAndRaisesEventsInOrder
     user->AddItem(hat, false, false);
 
     std::vector<std::string> events;
-    user->EventItemEquiped.Add([&](Model::User::ItemPtr item) { events.push_back("equipped " + item->Id()); });
-    user->EventItemUnequiped.Add([&](Model::User::ItemPtr item) { events.push_back("unequipped " + (item ? item->Id() : "null")); });
+    user->EventItemEquiped.Add([&](Model::User::ItemPtr item) { events.push_back("equipped " + item->Id()); }).Release();
+    user->EventItemUnequiped.Add([&](Model::User::ItemPtr item) { events.push_back("unequipped " + (item ? item->Id() : "null")); }).Release();
     user->EventEquipedItemChanged.Add([&](Model::User::ItemPtr before, Model::User::ItemPtr now) {
         events.push_back("changed " + before->Id() + " -> " + now->Id());
-    });
+    }).Release();
 
     user->EquipItem("red", true);
     user->EquipItem("hat", true);  // another class: nothing to replace

@@ -34,8 +34,8 @@ struct LoadingPanelTest : PanelBehaviourTest {
             return panel;
         };
         assets->Add("loading", recipe);
-        awaiter.LoadingVisualShow.Add([this] { visualShow.push_back(Now()); });
-        awaiter.LoadingVisualHide.Add([this] { visualHide.push_back(Now()); });
+        awaiter.LoadingVisualShow.Add([this] { visualShow.push_back(Now()); }).Release();
+        awaiter.LoadingVisualHide.Add([this] { visualHide.push_back(Now()); }).Release();
     }
     LoadingPanel* Show(double& shownAt) {
         manager->ShowPanel("loading");
@@ -104,7 +104,7 @@ struct NotificationTest : PanelBehaviourTest {
 TEST_F(NotificationTest, ItsLifeTimeRestartsWhenItIsUpdated) {
     double hideStartedAt = -1;
     container.Signals().Subscribe<Movra::UI::HidePanelSignal>(
-        [&](Movra::UI::HidePanelSignal&) { hideStartedAt = Now(); });
+        [&](Movra::UI::HidePanelSignal&) { hideStartedAt = Now(); }).Release();
     manager->ShowPanel("note", std::make_shared<MB::NotificationPopupPanelData>("first"));
     auto* panel = static_cast<MB::NotificationPopupPanel*>(nullptr);
     FramesUntil([&] { return (panel = manager->TryGetPanel<MB::NotificationPopupPanel>("note")) != nullptr; });
@@ -208,7 +208,7 @@ TEST_F(BoardsTest, ButtonLabelsFollowTheButtonType) {
 
 TEST_F(BoardsTest, AButtonPressRunsItsActionBeforeTheHideStarts) {
     std::vector<std::string> order;
-    container.Signals().Subscribe<Movra::UI::HidePanelSignal>([&](Movra::UI::HidePanelSignal&) { order.push_back("hide"); });
+    container.Signals().Subscribe<Movra::UI::HidePanelSignal>([&](Movra::UI::HidePanelSignal&) { order.push_back("hide"); }).Release();
     auto* panel = ShowAndWait<MB::ConfirmPopupPanel>(
         "confirm", std::make_shared<MB::ConfirmPopupPanelData>(
                        "m", MB::UiMessageBoardButton(MB::UiMessageBoardButtonType::Ok, [&] { order.push_back("action"); })));

@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 #include "framework/data/Items.h"
 #include "framework/ui/UI3DObject.h"
+#include "tests/support/ExpectNear.h"
 
 namespace {
 
@@ -54,9 +55,6 @@ struct UI3DObjectTest : ::testing::Test {
     }
 };
 
-void ExpectNear(const Vector3& a, const Vector3& b, const char* what) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-4) << what << " axis " << i;
-}
 
 TEST_F(UI3DObjectTest, AModelIsScaledToFitTheBorderAndCentredInIt) {
     Engine::GameObject* model = frame->SetupInstance(OffsetCube(), View{});
@@ -64,8 +62,8 @@ TEST_F(UI3DObjectTest, AModelIsScaledToFitTheBorderAndCentredInIt) {
     EXPECT_EQ(model->GetTransform()->Parent(), frame->GetTransform());
     const Engine::Bounds fitted = Measure(model);
     // 4 x 1 x 1 into 2 x 4 x 2: the long axis limits, factor 0.5.
-    ExpectNear(fitted.extents * 2.0f, Vector3(2.0f, 0.5f, 0.5f), "size");
-    ExpectNear(fitted.center, Vector3(10, 2, 0), "centre");
+    TestSupport::ExpectNear(fitted.extents * 2.0f, Vector3(2.0f, 0.5f, 0.5f), 1e-4f, "size");
+    TestSupport::ExpectNear(fitted.center, Vector3(10, 2, 0), 1e-4f, "centre");
 }
 
 TEST_F(UI3DObjectTest, TheViewsMultiplierScalesTheFitAndItsRotationOverridesTheAngles) {
@@ -76,11 +74,11 @@ TEST_F(UI3DObjectTest, TheViewsMultiplierScalesTheFitAndItsRotationOverridesTheA
     view.rotation = Vector3(0, 0, 30);
     Engine::GameObject* model = frame->SetupInstance(OffsetCube(), view);
     ASSERT_NE(model, nullptr);
-    ExpectNear(model->GetTransform()->LocalEulerAngles(), Vector3(0, 0, 30), "rotation");
+    TestSupport::ExpectNear(model->GetTransform()->LocalEulerAngles(), Vector3(0, 0, 30), 1e-4f, "rotation");
     // Fitted while turned by m_EulerAngles (its long axis along z then), then rotated:
     // the scale is half the fit's.
     const float fitFactor = 0.5f;  // 4 units of length into 2
-    ExpectNear(model->GetTransform()->LocalScale(), Vector3(fitFactor * 0.5f / 2.0f), "local scale");
+    TestSupport::ExpectNear(model->GetTransform()->LocalScale(), Vector3(fitFactor * 0.5f / 2.0f), 1e-4f, "local scale");
 }
 
 TEST_F(UI3DObjectTest, AModelWithoutAMeshIsRemovedInsteadOfFitted) {
@@ -106,7 +104,7 @@ TEST_F(UI3DObjectTest, ANewModelReplacesThePreviousOneAndANullOneKeepsIt) {
     loop.RunFrame();
     EXPECT_FALSE(old);
     EXPECT_EQ(frame->GetTransform()->ChildCount(), 1);
-    ExpectNear(Measure(second).center, Vector3(10, 2, 0), "centre");
+    TestSupport::ExpectNear(Measure(second).center, Vector3(10, 2, 0), 1e-4f, "centre");
 }
 
 }  // namespace

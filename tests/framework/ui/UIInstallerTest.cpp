@@ -17,6 +17,7 @@
 #include "framework/ui/UIInstaller.h"
 #include "framework/ui/UIManager.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FrameSteps.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ namespace MB = Movra::Modules::Core::UI::MessageBoards;
 using Movra::UI::UIPanel;
 
 // The application's UI services over the shipped assets.
-struct UIInstallerTest : ::testing::Test {
+struct UIInstallerTest : ::testing::Test, TestSupport::FrameSteps {
     Engine::FrameLoop loop{std::make_unique<Engine::SimulatedClock>(60.0)};
     Engine::World world{loop};
     Engine::Scene* scene = world.CreateScene("Test", 0);
@@ -43,13 +44,6 @@ struct UIInstallerTest : ::testing::Test {
     std::string IdOf(const char* address) const {
         const auto* location = assets.Catalogue().FindByAddress(address);
         return location ? location->id : std::string();
-    }
-    int FramesUntil(const std::function<bool()>& done, int max = 600) {
-        for (int i = 1; i <= max; ++i) {
-            loop.RunFrame();
-            if (done()) return i;
-        }
-        return -1;
     }
 };
 

@@ -12,13 +12,13 @@ using UiTest::TestPanel;
 struct UIManagerTest : UiTest::UiFixture {
     std::vector<std::string> events;
     UIManagerTest() {
-        manager->EventPanelShow.Add([this](UIPanel*) { events.push_back("show"); });
-        manager->EventPanelHide.Add([this](UIPanel*) { events.push_back("hide"); });
+        manager->EventPanelShow.Add([this](UIPanel*) { events.push_back("show"); }).Release();
+        manager->EventPanelHide.Add([this](UIPanel*) { events.push_back("hide"); }).Release();
     }
     // Tracks completion of a command.
     static std::shared_ptr<int> Result(const PanelCommandPtr& command) {
         auto result = std::make_shared<int>(-1);
-        command->Completed.Add([result](Movra::Core::Commands::ICommand&, bool ok) { *result = ok ? 1 : 0; });
+        command->Completed.Add([result](Movra::Core::Commands::ICommand&, bool ok) { *result = ok ? 1 : 0; }).Release();
         return result;
     }
     // A panel whose hide animation runs at a quarter speed, so a test can act mid-hide.
@@ -200,7 +200,7 @@ TEST_F(UIManagerTest, ChangePanelHidesTheOldOnceTheNewHasLoadedAndRegistersTheNe
     auto show = manager->ShowPanel("old");
     ASSERT_GT(FramesUntil([&] { return show->IsCompleted(); }), 0);
     UIPanel* changed = nullptr;
-    manager->EventPanelChange.Add([&](UIPanel* p) { changed = p; });
+    manager->EventPanelChange.Add([&](UIPanel* p) { changed = p; }).Release();
     UIPanel* old = Registered("old");
     manager->ChangePanelById("old", "new", nullptr, nullptr, nullptr, false);
     ASSERT_GT(FramesUntil([&] { return changed != nullptr; }), 0);

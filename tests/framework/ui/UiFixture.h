@@ -23,6 +23,7 @@
 #include "framework/ui/UIManager.h"
 #include "framework/ui/UIPanelAnimatorTarget.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FrameSteps.h"
 
 namespace UiTest {
 
@@ -126,7 +127,7 @@ inline Movra::UI::UIPanelAnimator AddAnimatedPart(Engine::GameObject* root, floa
 
 // A frame loop on a 60 fps simulated clock, a world, the root container with
 // the panel signals, and a panel manager over fake panel assets.
-struct UiFixture : ::testing::Test {
+struct UiFixture : ::testing::Test, TestSupport::FrameSteps {
     Engine::FrameLoop loop{std::make_unique<Engine::SimulatedClock>(60.0)};
     Engine::World world{loop};
     Engine::Scene* scene = world.CreateScene("Test", 0);
@@ -156,17 +157,6 @@ struct UiFixture : ::testing::Test {
         assets->Add(id, std::move(recipe));
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.RunFrame();
-    }
-    // Runs frames until `done` or `max` frames; answers the frames run.
-    int FramesUntil(const std::function<bool()>& done, int max = 600) {
-        for (int i = 1; i <= max; ++i) {
-            loop.RunFrame();
-            if (done()) return i;
-        }
-        return -1;
-    }
     Movra::UI::UIPanel* Registered(const std::string& id) { return manager->TryGetPanel(id); }
 };
 

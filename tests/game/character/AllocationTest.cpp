@@ -33,8 +33,8 @@ TEST_F(SensorSteps, EvaluatingAndRaisingAllocatesNothing) {
     manager->jumpCheckers = {sensor};
     manager->SetIsActive(true);
     int changes = 0;
-    manager->JumpStateChanged.Add([&](bool) { ++changes; });
-    manager->CollisionStateChanged.Add([&](bool) { ++changes; });
+    manager->JumpStateChanged.Add([&](bool) { ++changes; }).Release();
+    manager->CollisionStateChanged.Add([&](bool) { ++changes; }).Release();
     auto* rb = foot->GetComponent<Engine::Rigidbody>();
     auto cycle = [&](int steps) {
         for (int i = 0; i < steps; ++i) {

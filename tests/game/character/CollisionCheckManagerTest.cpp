@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -71,9 +72,9 @@ struct HeroFixture : TestSupport::PhysicsFixture {
         for (Engine::Component* c : {static_cast<Engine::Component*>(footSensor), static_cast<Engine::Component*>(handSensor),
                                      static_cast<Engine::Component*>(manager)})
             c->Inject(container);
-        manager->JumpStateChanged.Add([this](bool v) { events.push_back(std::string("Jump(") + (v ? "true" : "false") + ")"); });
+        manager->JumpStateChanged.Add([this](bool v) { events.push_back(std::string("Jump(") + (v ? "true" : "false") + ")"); }).Release();
         manager->CollisionStateChanged.Add(
-            [this](bool v) { events.push_back(std::string("Collision(") + (v ? "true" : "false") + ")"); });
+            [this](bool v) { events.push_back(std::string("Collision(") + (v ? "true" : "false") + ")"); }).Release();
         manager->SetIsActive(true);
     }
 
@@ -136,6 +137,9 @@ TEST_P(EdgeGrace, ReadinessOutlivesTheLastFootContactByTheGracePeriod) {
     ledge->GetComponent<Engine::BoxCollider>()->SetMaterial(ice);
     foot->GetComponent<Engine::BoxCollider>()->SetMaterial(ice);
     foot->GetTransform()->SetPosition({0.5f, 0.1f, 0});
+    // The foot slides off flat: a box tipping over the edge would brush the
+    // ledge's corner again, which is a real contact, not the grace under test.
+    foot->GetComponent<Engine::Rigidbody>()->SetConstraints(Engine::RigidbodyConstraints::FreezeRotation);
     Steps(5);
     ASSERT_TRUE(footSensor->IsCollision());
     events.clear();
@@ -155,7 +159,12 @@ TEST_P(EdgeGrace, ReadinessOutlivesTheLastFootContactByTheGracePeriod) {
     EXPECT_FALSE(footSensor->IsCollision());
     EXPECT_GE(*lost - lastTouch, grace - 0.01);
     EXPECT_LE(*lost - lastTouch, grace + 0.03);
-    EXPECT_EQ(events, (std::vector<std::string>{"Collision(false)", "Jump(false)"}));
+    // The box may brush the ledge's edge once more on its last centimetre
+    // (a real contact); readiness is still dropped once, after the last one.
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+              (std::vector<std::string>{"Collision(false)", "Jump(false)"}));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Jump(false)"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, EdgeGrace, ::testing::Values(0.5f, 0.3f));
@@ -168,14 +177,14 @@ TEST_F(HeroFixture, JumpRaisesOnlyTheLandingAndContactComesFirst) {
     auto* part = foot->AddComponent<BodyPart>();
     auto* observer = foot->AddComponent<Common::CollisionObserver>();
     std::vector<double> entries;
-    observer->CollisionEnter.Add([&](const Engine::Collision&) { entries.push_back(Engine::Time::fixedTime); });
+    observer->CollisionEnter.Add([&](const Engine::Collision&) { entries.push_back(Engine::Time::fixedTime); }).Release();
     std::vector<double> readyAt;
     bool contactSeenByReadyListener = false;
     manager->JumpStateChanged.Add([&](bool ready) {
         if (!ready) return;
         readyAt.push_back(Engine::Time::fixedTime);
         contactSeenByReadyListener = manager->IsCollision() && manager->OnlyCanJumpCollision();
-    });
+    }).Release();
     Steps(10);
     events.clear();
     entries.clear();

@@ -28,8 +28,8 @@ TEST_F(GestureFrames, AMovingHeldTouchAllocatesNothing) {
     auto input = container.Resolve<GameInputController>();
     input->SetInputEnabled(true);
     int raised = 0;
-    input->OnTouchHeld.Add([&](TouchData) { ++raised; });
-    input->OnSwipeInProgress.Add([&](TouchData, Engine::Vector3, Engine::Vector3) { ++raised; });
+    input->OnTouchHeld.Add([&](TouchData) { ++raised; }).Release();
+    input->OnSwipeInProgress.Add([&](TouchData, Engine::Vector3, Engine::Vector3) { ++raised; }).Release();
 
     Engine::Input::ScriptedTouches script(loop);
     script.Press(0.0, 0, {300, 400});

@@ -43,13 +43,13 @@ struct InputFixture : TestSupport::UiFixture {
             .AsSingle();
         container.Build(&loop);
         input = container.Resolve<GameInputController>();
-        input->OnTouchStarted.Add([this](TouchData t) { Say("Started(" + T(t) + ")"); });
-        input->OnTouchHeld.Add([this](TouchData t) { Say("Held(" + T(t) + ")"); });
-        input->OnTouchFinished.Add([this](TouchData t) { Say("Finished(" + T(t) + ")"); });
-        input->OnTap.Add([this](Vector3 p) { Say("Tap(" + P(p) + ")"); });
-        input->OnSwipeStarted.Add([this](TouchData, Vector3 a, Vector3 b) { Say("SwipeStarted(" + P(a) + ">" + P(b) + ")"); });
-        input->OnSwipeInProgress.Add([this](TouchData, Vector3 a, Vector3 b) { Say("Swipe(" + P(a) + ">" + P(b) + ")"); });
-        input->OnSwipeFinished.Add([this](TouchData, Vector3 a, Vector3 b) { Say("SwipeFinished(" + P(a) + ">" + P(b) + ")"); });
+        input->OnTouchStarted.Add([this](TouchData t) { Say("Started(" + T(t) + ")"); }).Release();
+        input->OnTouchHeld.Add([this](TouchData t) { Say("Held(" + T(t) + ")"); }).Release();
+        input->OnTouchFinished.Add([this](TouchData t) { Say("Finished(" + T(t) + ")"); }).Release();
+        input->OnTap.Add([this](Vector3 p) { Say("Tap(" + P(p) + ")"); }).Release();
+        input->OnSwipeStarted.Add([this](TouchData, Vector3 a, Vector3 b) { Say("SwipeStarted(" + P(a) + ">" + P(b) + ")"); }).Release();
+        input->OnSwipeInProgress.Add([this](TouchData, Vector3 a, Vector3 b) { Say("Swipe(" + P(a) + ">" + P(b) + ")"); }).Release();
+        input->OnSwipeFinished.Add([this](TouchData, Vector3 a, Vector3 b) { Say("SwipeFinished(" + P(a) + ">" + P(b) + ")"); }).Release();
     }
 
     // Runs a frame and answers what it raised.
@@ -184,7 +184,7 @@ TEST_F(InputFixture, FinishedRecordCarriesTheStartAndTheMoves) {
     Boot();
     input->SetInputEnabled(true);
     std::vector<TouchData> finished;
-    input->OnTouchFinished.Add([&](TouchData t) { finished.push_back(t); });
+    input->OnTouchFinished.Add([&](TouchData t) { finished.push_back(t); }).Release();
     Frame();  // frame 1: nothing yet
     script.Press(F(2), 0, {300, 400}).Move(F(3), 0, {340, 430}).Release(F(4), 0);
     Frame();
