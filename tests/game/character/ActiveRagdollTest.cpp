@@ -238,6 +238,20 @@ TEST_F(SmallRig, PushFreesAConstrainedTorso) {
     EXPECT_FALSE(torso->IsKinematic());
 }
 
+TEST_F(SmallRig, ResetTorsoRotationTurnsTheTorsoBackAndLetsItGoAtRest) {
+    EXPECT_LT(Degrees(rig->startTorsoRotation, Quaternion(1, 0, 0, 0)), 0.01f);
+    torso->GetTransform()->SetLocalRotation(Rz(80));
+    Steps(1);
+    rig->ResetTorsoRotation();
+    EXPECT_TRUE(torso->IsKinematic()) << "held while it turns";
+    Steps(5);
+    EXPECT_TRUE(torso->IsKinematic());
+    Steps(15);  // 0.25 s and a little
+    EXPECT_FALSE(torso->IsKinematic());
+    EXPECT_LT(Degrees(torso->GetTransform()->LocalRotation(), rig->startTorsoRotation), 1.0f);
+    EXPECT_LT(glm::length(arm->Velocity()), 0.05f);
+}
+
 struct FreezeCase {
     const char* name;
     float tiltDegrees;
