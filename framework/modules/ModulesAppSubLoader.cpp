@@ -61,11 +61,14 @@ Engine::Routine ModulesAppSubLoader::Load(std::function<void(bool)> completion) 
         if (auto main = controller->MainModuleConfig()) (void)controller->TryShowModule(main->m_name);
     }
 
-    // 7. The boot scene goes when a module brought scenes of its own.
+    // 7. The boot scene goes when a module brought scenes of the build list
+    //    of its own (scenes made in code, such as a demo stage, do not count).
     co_await Engine::WaitFrame();
     if (Engine::SceneManager* scenes = Engine::SceneManager::Current()) {
         Engine::Scene* boot = scenes->GetSceneByBuildIndex(0);
-        if (boot && boot->IsLoaded() && scenes->SceneCount() > 1) {
+        int buildScenes = 0;
+        for (int i = 0; i < scenes->SceneCount(); ++i) buildScenes += scenes->GetSceneAt(i)->BuildIndex() >= 0 ? 1 : 0;
+        if (boot && boot->IsLoaded() && buildScenes > 1) {
             Engine::AsyncOperation unload = scenes->UnloadSceneAsync(0);
             while (unload.IsValid() && !unload.IsDone()) co_await Engine::WaitFrame();
         }

@@ -63,14 +63,14 @@ void Registrator::Initialize() {
         Engine::Log::Error("A module's container '{}' has no modules controller to register with", m_container.Name());
         return;
     }
+    m_controller = controller;
     controller->AddModuleFromContainer(m_container);
-    m_added = true;
 }
 
 void Registrator::Dispose() {
-    if (!m_added) return;
-    m_added = false;
-    if (auto controller = m_container.TryResolve<ModulesController>()) controller->RemoveModule(m_container);
+    // The container is being disposed: nothing may be resolved from it now.
+    if (auto controller = m_controller.lock()) controller->RemoveModule(m_container);
+    m_controller.reset();
 }
 
 void InstallModuleAsset(const std::vector<Engine::GameObject*>& roots, Engine::DI::Container& container) {

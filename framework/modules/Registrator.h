@@ -3,7 +3,11 @@
 #include "engine/di/Container.h"
 #include "engine/di/Lifecycle.h"
 
+#include <memory>
+
 namespace Movra::Modules {
+
+class ModulesController;
 
 // Files the module of its container with the controller when the container
 // starts, and takes it out again when the container is disposed.
@@ -15,7 +19,7 @@ public:
 
 private:
     Engine::DI::Container& m_container;
-    bool m_added = false;
+    std::weak_ptr<ModulesController> m_controller;
 };
 
 }  // namespace Movra::Modules
