@@ -12,6 +12,7 @@
 #include "engine/di/Container.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AudioClipAsset.h"
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Renderer.h"
@@ -99,6 +100,8 @@ Application::~Application() {
 void Application::StartBoot() {
     namespace Loading = Movra::Modules::Core::Loading;
     Engine::UI::RegisterUiComponents();
+    // Sounds are preloaded at boot.
+    Engine::Platform::RegisterAudioAssets();
     m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
     m_scenes = std::make_unique<Engine::SceneManager>(*m_world, *m_assets);
 
