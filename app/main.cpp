@@ -34,8 +34,10 @@ int main(int argc, char** argv) {
     Engine::Platform::RegisterAudioAssets();
     Game::Meta::RateUs::RegisterRateUs();
     if (options.validateAssets) {
-        Engine::Platform::AudioDevice audio;  // decodes the sounds (silently when there is no sound card)
-        audio.Open();
+        Engine::Platform::AudioDevice audio;  // decodes the sounds; nothing is played
+        Engine::Platform::AudioDevice::Settings silent;
+        silent.driver = "dummy";
+        audio.Open(silent);
         return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
     }
 

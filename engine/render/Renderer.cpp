@@ -16,15 +16,16 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Frustum.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Frustum.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/GlShader.h"
-#include "engine/render/Light.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/Registry.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/ImageDecoder.h"
+#include "engine/graphics/Light.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/Registry.h"
+#include "engine/graphics/RenderSettings.h"
 #include "engine/render/UiPass.h"
 #include "engine/scene/GameObject.h"
 
@@ -249,8 +250,11 @@ struct Renderer::Impl {
     std::vector<Camera*> cameras;
     std::unique_ptr<UiPass> ui;
 
-    std::string screenshotPath;
-    double screenshotAt = 0.0;
+    struct PendingShot {
+        std::string path;
+        double at;
+    };
+    std::vector<PendingShot> shots;  // waiting, in the order asked for
     ScreenshotState screenshot = ScreenshotState::None;
 
     ~Impl() {
@@ -704,17 +708,32 @@ struct Renderer::Impl {
 
     void OnRenderPhase() {
         RenderFrame();
-        if (screenshot == ScreenshotState::Pending && Time::unscaledTime + 1e-9 >= screenshotAt) {
-            screenshot = Save(screenshotPath) ? ScreenshotState::Saved : ScreenshotState::Failed;
+        if (!shots.empty()) SaveDueShots();
+        SDL_GL_SwapWindow(window);
+    }
+
+    // Every shot whose time has come is taken from this frame; a failed one
+    // marks the run failed. The last one quits.
+    void SaveDueShots() {
+        for (size_t i = 0; i < shots.size();) {
+            if (Time::unscaledTime + 1e-9 < shots[i].at) {
+                ++i;
+                continue;
+            }
+            if (!Save(shots[i].path)) screenshot = ScreenshotState::Failed;
+            shots.erase(shots.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (shots.empty()) {
+            if (screenshot != ScreenshotState::Failed) screenshot = ScreenshotState::Saved;
             if (loop) loop->Quit();
         }
-        SDL_GL_SwapWindow(window);
     }
 
     void RenderFrame() { Render(); }
 };
 
 std::unique_ptr<Renderer> Renderer::Create(FrameLoop& loop, const WindowSettings& settings) {
+    InstallImageDecoder();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error("Renderer: cannot start SDL video ({}); running headless", SDL_GetError());
         Impl::QuitVideo();
@@ -774,9 +793,8 @@ void Renderer::Finish() {
 bool Renderer::SaveScreenshot(const std::string& path) { return m->Save(path); }
 
 void Renderer::ScheduleScreenshot(std::string path, double atSeconds) {
-    m->screenshotPath = std::move(path);
-    m->screenshotAt = std::isfinite(atSeconds) && atSeconds > 0.0 ? atSeconds : 0.0;
-    m->screenshot = ScreenshotState::Pending;
+    m->shots.push_back({std::move(path), std::isfinite(atSeconds) && atSeconds > 0.0 ? atSeconds : 0.0});
+    if (m->screenshot != ScreenshotState::Failed) m->screenshot = ScreenshotState::Pending;
 }
 
 Renderer::ScreenshotState Renderer::Screenshot() const { return m->screenshot; }

@@ -40,22 +40,11 @@ public:
 
 template <typename T>
     requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>
-class ComponentDeclaration : public RecordDeclaration<T> {
+class ComponentDeclaration : public RecordDeclaration<T, ComponentDeclaration<T>> {
 public:
-    explicit ComponentDeclaration(std::string name) : RecordDeclaration<T>(name) {
+    explicit ComponentDeclaration(std::string name) : RecordDeclaration<T, ComponentDeclaration<T>>(name) {
         ComponentRegistry::Register(ComponentRegistry::Entry{
             std::move(name), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, this->m_info});
-    }
-
-    template <typename M, typename C>
-    ComponentDeclaration& Field(std::string name, M C::*member) {
-        RecordDeclaration<T>::Field(std::move(name), member);
-        return *this;
-    }
-    template <typename B>
-    ComponentDeclaration& Base() {
-        RecordDeclaration<T>::template Base<B>();
-        return *this;
     }
 };
 

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/BuiltInLoaders.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/GameObjectContext.h"
 #include "engine/scene/JsonFile.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
@@ -265,7 +267,9 @@ private:
         Vector3 v(0.0f);
         if (read("position", v)) object->GetTransform()->SetLocalPosition(v);
         if (read("rotation", v)) object->GetTransform()->SetLocalEulerAngles(v);
-        if (read("scale", v)) object->GetTransform()->SetLocalScale(v);
+        // A zero axis would collapse the object and every shape under it.
+        if (read("scale", v) && Detail::CheckRange(v, ValueRange{.nonZero = true}, context))
+            object->GetTransform()->SetLocalScale(v);
         return active;
     }
 
@@ -337,6 +341,18 @@ private:
     std::vector<std::shared_ptr<TemplateAsset>> m_keepAlive;
 };
 
+// The container of the nearest context of this instantiation above `component`
+// (on its own object, unless it is that context); null: the caller's.
+DI::Container* ContainerFor(const Component& component, const std::unordered_set<const Component*>& contexts,
+                            const std::vector<GameObject*>& roots) {
+    for (GameObject* object = component.GetGameObject(); object; object = object->Parent()) {
+        for (auto* context : object->GetComponents<GameObjectContext>())
+            if (context != &component && contexts.count(context)) return context->GetContainer();
+        if (std::find(roots.begin(), roots.end(), object) != roots.end()) break;
+    }
+    return nullptr;
+}
+
 void DestroyAll(World& world, std::vector<GameObject*>& roots) {
     for (GameObject* root : roots) world.DestroyImmediate(root);
     roots.clear();
@@ -379,13 +395,21 @@ InstantiateResult TryInstantiateNodes(const std::vector<const nlohmann::json*>& 
         try {
             if (options.beforeInject) options.beforeInject(result.roots);
             if (options.container) {
-                for (auto& ref : alive) {
-                    Component* c = ref.Get();
-                    if (!c) continue;
+                // Contexts first, outer before inner, so each object under
+                // one is injected from the container the context has built.
+                std::unordered_set<const Component*> contexts;
+                for (Component* c : builder.created)
+                    if (dynamic_cast<GameObjectContext*>(c)) contexts.insert(c);
+                auto inject = [&](Component* c) {
                     failure = fmt::format("{}: object '{}', component '{}': injection failed: ", file,
                                           c->GetGameObject()->Path(), c->TypeName());
-                    c->Inject(*options.container);
-                }
+                    DI::Container* container = ContainerFor(*c, contexts, result.roots);
+                    c->Inject(container ? *container : *options.container);
+                };
+                for (auto& ref : alive)
+                    if (Component* c = ref.Get(); c && contexts.count(c)) inject(c);
+                for (auto& ref : alive)
+                    if (Component* c = ref.Get(); c && !contexts.count(c)) inject(c);
             }
         } catch (const std::exception& e) {
             result.errors.push_back((failure.empty() ? file + ": installation failed: " : failure) + e.what());

@@ -1,6 +1,7 @@
 #include "framework/modules/ModulesAppSubLoader.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -36,9 +37,12 @@ Engine::Routine ModulesAppSubLoader::Load(std::function<void(bool)> completion) 
 
     // 3. The assets marked for preloading.
     m_progress.SetValue(0.45f);
+    auto report = m_container.TryResolve<Engine::RunReport>();
+    if (report) report->Set("preload_completed", false);
     auto preload = std::make_shared<PreloadAssetsCommand>(m_container.TryResolve<Commands::AssetsProvider>());
     preload->Execute();
     while (!preload->IsCompleted()) co_await Engine::WaitFrame();
+    if (report) report->Set("preload_completed", true);
 
     // 4. The data models, then the modules loaded at start (the result is not examined).
     m_progress.SetValue(0.75f);

@@ -1,6 +1,7 @@
 #include "framework/modules/ModulesController.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "framework/commands/ActionCommand.h"
 #include "framework/modules/LoaderConfigs.h"
 #include "framework/modules/ModuleSignals.h"
@@ -18,7 +19,9 @@ ModulesController::ModulesController(Engine::DI::Container& container)
       m_signals(&container.Signals()),
       m_configs(container.TryResolve<LoaderConfigs>()),
       m_showFactory(container.TryResolve<ShowModuleOperation::Factory>()),
-      m_hideFactory(container.TryResolve<HideModuleOperation::Factory>()) {
+      m_hideFactory(container.TryResolve<HideModuleOperation::Factory>()),
+      // Kept: modules unregister while the application container ends, when nothing resolves.
+      m_report(container.TryResolve<Engine::RunReport>()) {
     if (!m_showFactory) m_showFactory = std::make_shared<ShowModuleOperation::Factory>();
     if (!m_hideFactory) m_hideFactory = std::make_shared<HideModuleOperation::Factory>();
 }
@@ -128,7 +131,12 @@ void ModulesController::AddModuleFromContainer(Engine::DI::Container& container)
                               if (shown) OnModuleShowEvent.Invoke(m);
                               else OnModuleHideEvent.Invoke(m);
                           })});
+    ReportModules();
     ModuleAddedEvent.Invoke(module);
+}
+
+void ModulesController::ReportModules() {
+    if (m_report) m_report->Set("modules", m_modules.ModuleNames());
 }
 
 void ModulesController::RemoveModule(Engine::DI::Container& container) {
@@ -136,6 +144,7 @@ void ModulesController::RemoveModule(Engine::DI::Container& container) {
     if (!entry) return;
     Module* module = entry->Module.Get();
     ModuleRemoveEvent.Invoke(module);
+    ReportModules();
     std::erase_if(m_shownSubscriptions, [&](const ShownSubscription& s) { return s.module == module; });
 }
 

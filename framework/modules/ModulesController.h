@@ -15,6 +15,10 @@
 #include "framework/modules/ModulesContainer.h"
 #include "framework/modules/ShowModuleOperation.h"
 
+namespace Engine {
+class RunReport;
+}
+
 namespace Movra::UI {
 class UIManager;
 class UILoadingAwaiter;
@@ -74,12 +78,16 @@ public:
     void HideLoading(std::function<void()> done);
 
 private:
+    // The run report's "modules": the registered modules in registration order.
+    void ReportModules();
+
     Engine::DI::Container& m_container;
     Engine::DI::SignalBus* m_signals;
     std::shared_ptr<LoaderConfigs> m_configs;
     std::shared_ptr<ModulesLoader> m_loader;
     std::shared_ptr<ShowModuleOperation::Factory> m_showFactory;
     std::shared_ptr<HideModuleOperation::Factory> m_hideFactory;
+    std::shared_ptr<Engine::RunReport> m_report;
     ModulesContainer m_modules;
     struct ShownSubscription {
         const Module* module;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -167,4 +168,25 @@ TEST_F(AudioFixture, TheCatalogueLoadsSoundsAsAudioAssets) {
     ASSERT_TRUE(jump.IsDone());
     EXPECT_FALSE(jump.Succeeded());
     EXPECT_NE(jump.Error().find("no audio device"), std::string::npos) << jump.Error();
+}
+
+TEST(AudioDriver, ANamedDummyDriverOpensSilentlyWithoutProbingTheSoundCard) {
+    // Even where the environment names a real driver, the named one wins and
+    // nothing fails over to it (no "could not be opened" on the way).
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    LogCapture capture;
+    {
+        AudioDevice device;
+        AudioDevice::Settings settings;
+        settings.driver = "dummy";
+        ASSERT_TRUE(device.Open(settings));
+        EXPECT_EQ(device.DriverName(), "dummy");
+    }
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_TRUE(capture.Entries().empty()) << capture.Entries().front().message;
 }

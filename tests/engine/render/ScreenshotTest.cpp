@@ -110,11 +110,12 @@ struct Pixels {
     }
 };
 
-TEST(Screenshot, TheDemoSceneAndItsTitleArePlainlyVisible) {
+TEST(Screenshot, TheShowcaseSceneAndItsTitleArePlainlyVisible) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
     TestSupport::TempDir dir;
     const std::string shot = dir / "shot.png";
-    const XvfbRun run = UnderXvfb({"--screenshot", shot, "--at", "1", "--data-dir", dir / "data"}, dir);
+    const XvfbRun run =
+        UnderXvfb({"--scene", "showcase", "--screenshot", shot, "--at", "1", "--data-dir", dir / "data"}, dir);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Screenshot saved to '" + shot + "' (540 x 960)"), std::string::npos) << run.err;
 
@@ -164,6 +165,24 @@ TEST(Screenshot, TheDemoSceneAndItsTitleArePlainlyVisible) {
     EXPECT_GT(white, 150) << "the button's label is missing";
 }
 
+TEST(Screenshot, SeveralShotsInOneRunAreAllTakenAndTheRunEndsAfterTheLast) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
+    TestSupport::TempDir dir;
+    const std::string early = dir / "early.png", late = dir / "late.png";
+    // Given out of order: each --at belongs to the --screenshot in the same position.
+    const XvfbRun run = UnderXvfb(
+        {"--screenshot", late, "--at", "1.2", "--screenshot", early, "--at", "0.8", "--data-dir", dir / "data"}, dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t earlyAt = run.err.find("Screenshot saved to '" + early + "'");
+    const size_t lateAt = run.err.find("Screenshot saved to '" + late + "'");
+    ASSERT_NE(earlyAt, std::string::npos) << run.err;
+    ASSERT_NE(lateAt, std::string::npos) << run.err;
+    EXPECT_LT(earlyAt, lateAt) << "taken in time order";
+    Pixels a, b;
+    EXPECT_TRUE(a.Load(early));
+    EXPECT_TRUE(b.Load(late));
+}
+
 TEST(Screenshot, AScreenshotThatCannotBeWrittenFailsTheRun) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
     TestSupport::TempDir dir;
@@ -178,12 +197,12 @@ TEST(Screenshot, WithoutAUsableDisplayTheProgramRunsHeadless) {
     // A video driver that does not exist: SDL cannot open any window. (SDL
     // leaves its D-Bus connection to the process, so no leak check here.)
     const auto noServer = TestSupport::RunRagflip(
-        {"--frames", "3", "--report", "--data-dir", dir / "data"},
+        {"--frames", "30", "--report", "--data-dir", dir / "data"},
         {"DISPLAY=:12345", "SDL_VIDEODRIVER=no-such-driver", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(noServer.exitCode, 0) << noServer.err;
     EXPECT_NE(noServer.err.find("Renderer: cannot start SDL video"), std::string::npos) << noServer.err;
     EXPECT_NE(noServer.out.find("\"headless\":true"), std::string::npos) << noServer.out;
-    EXPECT_NE(noServer.out.find("\"frames\":3"), std::string::npos) << noServer.out;
+    EXPECT_NE(noServer.out.find("\"frames\":30"), std::string::npos) << noServer.out;
 
     // Asked for a screenshot it cannot take: it says so and the run fails.
     const auto shot = TestSupport::RunRagflip({"--frames", "3", "--screenshot", dir / "s.png", "--data-dir", dir / "data"},
