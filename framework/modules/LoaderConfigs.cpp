@@ -8,7 +8,6 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "framework/commands/AssetsProvider.h"
 #include "framework/modules/HideModuleOperation.h"
-#include "framework/modules/ModuleContext.h"
 #include "framework/modules/ModuleSignals.h"
 #include "framework/modules/ModulesAppSubLoader.h"
 #include "framework/modules/ModulesController.h"

@@ -1,7 +1,7 @@
 #include "framework/modules/Module.h"
 
 #include "engine/di/Container.h"
-#include "framework/modules/ModuleContext.h"
+#include "engine/scene/GameObjectContext.h"
 
 namespace Movra::Modules {
 
@@ -11,7 +11,8 @@ const ClassChain& Module::Chain() const {
 }
 
 void Module::OnInject(Engine::DI::Container& container) {
-    if (auto context = container.TryResolve<ModuleContext>()) m_context = context.get();
+    (void)container;
+    if (Engine::GameObject* object = GetGameObject()) m_context = object->GetComponentInParent<Engine::GameObjectContext>();
 }
 
 void Module::OnInit() { SetState(IsShowed.Value()); }

@@ -4,9 +4,12 @@
 #include "engine/scene/Object.h"
 #include "framework/modules/BaseModule.h"
 
+namespace Engine {
+class GameObjectContext;
+}
+
 namespace Movra::Modules {
 
-class ModuleContext;
 
 // The logic of a module, the part it is known by: the module's name is this
 // class's name. A module without a user interface completes its load and its
@@ -21,8 +24,8 @@ public:
     Engine::Ref<Engine::Component> m_camera;    // optional: enabled while shown
     Engine::Ref<Engine::GameObject> m_environment;  // optional: active while shown
 
-    // The module's injection context (null for a module loaded with scenes).
-    ModuleContext* Context() const { return m_context.Get(); }
+    // The injection context on the module template's root (null for a module loaded with scenes).
+    Engine::GameObjectContext* Context() const { return m_context.Get(); }
 
 protected:
     void OnInject(Engine::DI::Container& container) override;
@@ -33,7 +36,7 @@ protected:
 
 private:
     void SetState(bool shown);
-    Engine::Ref<ModuleContext> m_context;
+    Engine::Ref<Engine::GameObjectContext> m_context;
 };
 
 }  // namespace Movra::Modules

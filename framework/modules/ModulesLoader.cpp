@@ -1,11 +1,13 @@
 #include "framework/modules/ModulesLoader.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
+#include "engine/scene/GameObjectContext.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
@@ -15,7 +17,6 @@
 #include "framework/modules/DependedUiBase.h"
 #include "framework/modules/LoaderConfigs.h"
 #include "framework/modules/Module.h"
-#include "framework/modules/ModuleContext.h"
 #include "framework/modules/ModuleViewBase.h"
 #include "framework/modules/ModulesController.h"
 #include "framework/modules/Registrator.h"
@@ -93,9 +94,20 @@ void InstallModuleAsset(const std::vector<Engine::GameObject*>& roots, Engine::D
 
 // ---- load commands ------------------------------------------------------------
 
-// Loads a module's template, instantiates it kept across scene loads under a
-// context of its own with a sub-container of the application container,
-// installs its parts and starts the container.
+// Installs the module's parts into the container of its template's context.
+class ModuleAssetInstaller final : public Engine::DI::Installer {
+public:
+    explicit ModuleAssetInstaller(std::vector<Engine::GameObject*> roots) : m_roots(std::move(roots)) {}
+    void InstallBindings(Engine::DI::Container& container) override { InstallModuleAsset(m_roots, container); }
+
+private:
+    std::vector<Engine::GameObject*> m_roots;
+};
+
+// Loads a module's template and instantiates it, kept across scene loads;
+// the GameObjectContext on its root gives the module a sub-container of the
+// application container, into which its parts are installed before any of
+// them is injected.
 class LoadTemplateModuleCommand final : public Commands::AbstractCommand {
 public:
     LoadTemplateModuleCommand(ModulesLoader& loader, std::shared_ptr<LoadingModuleConfig> config)
@@ -133,26 +145,20 @@ private:
             Fail("there is no world");
             return;
         }
-        auto container = m_loader.m_container.CreateSubContainer(m_config->m_name);
-        ModuleContext* context = nullptr;
         Engine::InstantiateOptions options;
         options.scene = world->KeptScene();  // a module outlives the scene it was loaded in
-        options.container = container.get();
-        options.beforeInject = [&](const std::vector<Engine::GameObject*>& roots) {
-            if (roots.empty()) return;
-            context = roots.front()->AddComponent<ModuleContext>();
-            container->Bind<ModuleContext>().FromInstance(*context);
-            InstallModuleAsset(roots, *container);
+        options.container = &m_loader.m_container;
+        options.beforeInject = [](const std::vector<Engine::GameObject*>& roots) {
+            auto* context = roots.empty() ? nullptr : roots.front()->GetComponent<Engine::GameObjectContext>();
+            if (!context) throw std::runtime_error("its root object carries no GameObjectContext");
+            context->Installers().push_back(std::make_shared<ModuleAssetInstaller>(roots));
         };
         Engine::InstantiateResult result = Engine::TryInstantiate(*asset, options);
-        if (!result || !context) {
+        if (!result) {
             for (const auto& error : result.errors) Engine::Log::Error("{}", error);
             Fail("its template did not instantiate");
             return;
         }
-        Engine::DI::Container* raw = container.get();
-        context->SetContainer(std::move(container));
-        raw->Build(&world->Loop());
         m_loader.m_templates.push_back(ModulesLoader::LoadedTemplate{m_config->m_name, m_handle});
         OnCompleted(true);
     }
@@ -331,7 +337,8 @@ void ModulesLoader::TryUnloadModule(Module* module) {
             if (alive.expired()) co_return;
             Module* target = ref.Get();
             if (!target || target->IsShowed.Value()) co_return;
-            Engine::GameObject* carrier = target->Context() ? target->Context()->GetGameObject() : nullptr;
+            Engine::GameObjectContext* context = target->Context();
+            Engine::GameObject* carrier = context ? context->GetGameObject() : nullptr;
             if (Engine::World* world = Engine::World::Current(); world && carrier) world->Destroy(carrier);
             for (auto it = m_templates.begin(); it != m_templates.end();) {
                 if (it->name == name) {

@@ -67,8 +67,9 @@ TEST_F(ModulesFixture, UnknownNamesAndDuplicatedEntriesShowNothingAndSayWhy) {
 TEST_F(ModulesFixture, AFailingLoadHidesTheCoverAndNamesTheModule) {
     Entry("Broken", "Broken");
     Entry("Missing", "NoSuchTemplate");
+    Entry("NoContext", "NoContext");
     Install();
-    for (const char* name : {"Broken", "Missing"}) {
+    for (const char* name : {"Broken", "Missing", "NoContext"}) {
         SCOPED_TRACE(name);
         log.Clear();
         auto op = controller->TryShowModule(name);

@@ -11,7 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "framework/modules/IModuleLoadingWaiter.h"
 #include "framework/modules/LoaderConfigs.h"
-#include "framework/modules/ModuleContext.h"
+#include "engine/scene/GameObjectContext.h"
 #include "framework/modules/ModuleSignals.h"
 #include "framework/modules/ModuleUi.h"
 #include "framework/modules/ModulesController.h"
@@ -111,12 +111,13 @@ struct ModulesFixture : UiTest::UiFixture {
             static auto ui = Engine::ComponentDeclaration<UiModuleUi>("Test.UiModuleUi");
             ui.Field("m_startPanelRef", &UiModuleUi::m_startPanelRef);
         }
-        Write("templates/a.json", R"({"name": "A", "components": [{"type": "Test.ModuleA"}]})");
-        Write("templates/b.json", R"({"name": "B", "components": [{"type": "Test.ModuleB"}]})");
-        Write("templates/holding.json", R"({"name": "H", "components": [{"type": "Test.HoldingModule"}]})");
-        Write("templates/ui.json", R"({"name": "U", "components": [{"type": "Test.UiModule"},
+        Write("templates/a.json", R"({"name": "A", "components": [{"type": "GameObjectContext"}, {"type": "Test.ModuleA"}]})");
+        Write("templates/b.json", R"({"name": "B", "components": [{"type": "GameObjectContext"}, {"type": "Test.ModuleB"}]})");
+        Write("templates/holding.json", R"({"name": "H", "components": [{"type": "GameObjectContext"}, {"type": "Test.HoldingModule"}]})");
+        Write("templates/ui.json", R"({"name": "U", "components": [{"type": "GameObjectContext"}, {"type": "Test.UiModule"},
             {"type": "Test.UiModuleUi", "fields": {"m_startPanelRef": "ui-module-panel"}}]})");
-        Write("templates/broken.json", R"({"name": "X", "components": [{"type": "Test.NoSuchPart"}]})");
+        Write("templates/broken.json", R"({"name": "X", "components": [{"type": "GameObjectContext"}, {"type": "Test.NoSuchPart"}]})");
+        Write("templates/nocontext.json", R"({"name": "N", "components": [{"type": "Test.ModuleA"}]})");
         Write("scenes/boot.json", R"({"name": "Boot", "roots": []})");
         Write("scenes/extra.json", R"({"name": "Extra", "roots": [{"name": "SceneB", "components": [{"type": "Test.ModuleB"}]}]})");
         Write("scenes/build.json", R"({"scenes": [{"name": "Boot", "path": "scenes/boot.json"},
@@ -126,7 +127,8 @@ struct ModulesFixture : UiTest::UiFixture {
             {"id": "a0000000000000000000000000000002", "address": "ModuleB", "kind": "template", "path": "templates/b.json"},
             {"id": "a0000000000000000000000000000003", "address": "Holding", "kind": "template", "path": "templates/holding.json"},
             {"id": "a0000000000000000000000000000004", "address": "UiModule", "kind": "template", "path": "templates/ui.json"},
-            {"id": "a0000000000000000000000000000005", "address": "Broken", "kind": "template", "path": "templates/broken.json"}]})");
+            {"id": "a0000000000000000000000000000005", "address": "Broken", "kind": "template", "path": "templates/broken.json"},
+            {"id": "a0000000000000000000000000000006", "address": "NoContext", "kind": "template", "path": "templates/nocontext.json"}]})");
         assetFolder = std::make_unique<Engine::Assets>(dir.Path(), &loop);
         scenes = std::make_unique<Engine::SceneManager>(world, *assetFolder);
 
