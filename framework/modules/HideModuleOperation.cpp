@@ -119,8 +119,10 @@ void HideModuleOperation::AndShowPanelCommand(const Movra::UI::PanelCommandPtr& 
         }
         show->PanelLoadedEvent.Add([finish] { finish(true); });
         // A show that ends without loading its panel ends this operation too.
-        show->Completed.Add([show, finish](Commands::ICommand&, bool) {
-            if (!show->PanelLoaded) finish(false);
+        std::weak_ptr<Movra::UI::ShowPanelCommand> weakShow = show;
+        show->Completed.Add([weakShow, finish](Commands::ICommand&, bool) {
+            auto command = weakShow.lock();
+            if (command && !command->PanelLoaded) finish(false);
         });
     }));
 }

@@ -259,3 +259,44 @@ TEST_F(ModulesFixture, AModuleLoadedWhileTheBootSceneIsActiveOutlivesIt) {
 
 }  // namespace
 }  // namespace ModulesTest
+
+namespace ModulesTest {
+namespace {
+
+TEST_F(ModulesFixture, HideAndShowPanelHidesTheModuleWhenThePanelHasLoaded) {
+    Entry("ModuleA", "ModuleA", Mode::LoadOnStart);
+    assets->Add(kUiPanel, UiTest::FakePanelAssets::Recipe{2, [](Engine::GameObject* r) {
+        return r->AddComponent<UiTest::TestPanel>(); }, false, true});
+    manager->Setup(container, assets);
+    Install();
+    EXPECT_TRUE(Complete(controller->TryShowModule("ModuleA")));
+    M::Module* a = Registered("ModuleA");
+    auto op = controller->HideModule(a);
+    op->AndShowPanelCommand(manager->ShowPanel(kUiPanel));
+    auto outcome = Track(op);
+    Frames(10);
+    EXPECT_TRUE(a->IsShowed.Value()) << "hidden before the panel loaded";
+    EXPECT_FALSE(outcome->done);
+    assets->CompletePending(kUiPanel);
+    EXPECT_TRUE(Finish(outcome));
+    EXPECT_FALSE(a->IsShowed.Value());
+
+    // With the panel already shown the panel command comes first, then the hide.
+    EXPECT_TRUE(Complete(controller->TryShowModule("ModuleA")));
+    auto again = controller->HideModule(a);
+    again->AndShowPanelCommand(manager->ShowPanel(kUiPanel));
+    EXPECT_TRUE(Complete(again));
+    EXPECT_FALSE(a->IsShowed.Value());
+
+    auto hideLoading = std::make_shared<M::HideLoadingOperation>(*controller);
+    controller->ShowLoading();
+    Frames(3);
+    ASSERT_TRUE(LoadingPanelUp());
+    auto hidden = Track(hideLoading);
+    hideLoading->Execute();
+    EXPECT_TRUE(Finish(hidden));
+    ASSERT_GE(FramesUntil([&] { return !LoadingPanelUp(); }), 0);
+}
+
+}  // namespace
+}  // namespace ModulesTest
