@@ -55,8 +55,13 @@ Engine::Routine ModulesAppSubLoader::Load(std::function<void(bool)> completion) 
         while (!loader->IsCompleted()) co_await Engine::WaitFrame();
 
         // 5. Modules that hold the loading screen, in registration order.
-        for (auto* waiter : controller->Container().GetModulesRealisation<IModuleLoadingWaiter>())
-            while (waiter->NeedWaitLoadingScreen()) co_await Engine::WaitFrame();
+        // Held by handles: a module destroyed meanwhile stops holding the boot.
+        std::vector<Engine::Ref<Module>> waiters;
+        for (Module* module : controller->Container().GetModulesRealisation<Module>())
+            if (dynamic_cast<IModuleLoadingWaiter*>(module)) waiters.emplace_back(module);
+        for (const auto& waiter : waiters)
+            while (waiter && dynamic_cast<IModuleLoadingWaiter*>(waiter.Get())->NeedWaitLoadingScreen())
+                co_await Engine::WaitFrame();
     }
 
     // 6. The main module.

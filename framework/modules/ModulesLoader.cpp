@@ -312,7 +312,14 @@ std::shared_ptr<Commands::AbstractCommand> ModulesLoader::GetModuleLoader(
 
 std::shared_ptr<Commands::AbstractCommand> ModulesLoader::GetModulesLoader(bool onStart) {
     auto sequence = std::make_shared<Commands::SequenceCommand>();
-    Movra::Storage::DataModelsLoader::AddLoadSteps(m_container, *sequence);
+    // The data models first; a model that fails to load (logged by its own
+    // steps) does not keep the modules from loading.
+    auto models = std::make_shared<Commands::SequenceCommand>();
+    Movra::Storage::DataModelsLoader::AddLoadSteps(m_container, *models);
+    sequence->Add(std::make_shared<Commands::ActionCommand>([models](Commands::ActionCommand::Callback done) {
+        models->Completed.Add([done](Commands::ICommand&, bool) { done(true); });
+        models->Execute();
+    }));
     if (m_configs)
         for (const auto& entry : m_configs->m_configs) sequence->Add(LoadModuleByConfigCommand(entry, onStart));
     return sequence;
