@@ -267,3 +267,56 @@ TEST_F(ModulesFixture, LoaderConfigsReadFromFilesComeFirstAmongTheInstallerAsset
 
 }  // namespace
 }  // namespace ModulesTest
+
+namespace ModulesTest {
+namespace {
+
+struct PlainView final : M::ModuleView<ModuleA> {
+    const M::ClassChain& Chain() const override {
+        static const M::ClassChain chain = M::ClassChain::Make<M::ChainOf<PlainView>, M::ChainOf<M::ModuleViewBase>>();
+        return chain;
+    }
+};
+struct PlainViewUi final : M::ViewUi<PlainView, ModuleA> {
+    const M::ClassChain& Chain() const override {
+        static const M::ClassChain chain = M::ClassChain::Make<M::ChainOf<PlainViewUi>, M::ChainOf<M::DependedUiBase>>();
+        return chain;
+    }
+};
+struct Tool {
+    int made = 0;
+};
+struct ToolInstaller final : M::ScriptableModuleInstaller {
+    void InstallBindings(Engine::DI::Container& container) override {
+        ScriptableModuleInstaller::InstallBindings(container);
+        InitDebug<Tool>();
+    }
+};
+
+TEST_F(PartsFixture, AViewsInterfaceFollowsItsModuleWithoutMakingItWait) {
+    Engine::GameObject* root = Engine::GameObject::Create("Root");
+    auto* module = root->AddComponent<ModuleA>();
+    auto* view = root->AddComponent<PlainView>();
+    auto* ui = root->AddComponent<PlainViewUi>();
+    M::InstallModuleAsset({root}, container);
+    for (auto* c : root->GetComponents<Engine::Component>()) c->Inject(container);
+    EXPECT_EQ(view->GetModule(), module);
+    EXPECT_EQ(ui->View(), view);
+    EXPECT_EQ(ui->GetModule(), module);
+    EXPECT_FALSE(module->Dependent) << "a view's interface does not take over the module's completion";
+
+    bool loaded = false;
+    module->LoadAssets(nullptr, [&](bool result, M::BaseModule*) { loaded = result; });
+    EXPECT_TRUE(loaded) << "a module without a dependent interface loads at once";
+    module->Show(nullptr);
+    EXPECT_TRUE(ui->IsShowed.Value());
+    module->Hide();
+    EXPECT_FALSE(ui->IsShowed.Value());
+
+    ToolInstaller installer;
+    installer.InstallBindings(container);
+    EXPECT_NE(container.TryResolve<Tool>(), nullptr);
+}
+
+}  // namespace
+}  // namespace ModulesTest
