@@ -29,7 +29,8 @@ std::shared_ptr<Commands::ICommand> AwaitCommand(std::shared_ptr<Commands::Abstr
 
 HideModuleOperation::HideModuleOperation(ModulesController& controller, Module* module)
     : m_controller(controller), m_module(module) {
-    if (Movra::UI::UILoadingAwaiter* awaiter = m_controller.LoadingAwaiter()) {
+    if (auto awaiter = m_controller.LoadingAwaiter()) {
+        m_awaiter = awaiter;
         std::weak_ptr<bool> alive = m_alive;
         // The outgoing module goes as soon as the loading panel covers the screen.
         m_visualShow = awaiter->LoadingVisualShow.Add([this, alive] {
@@ -52,8 +53,8 @@ Movra::UI::UIManager* HideModuleOperation::UiManager() const { return m_controll
 
 void HideModuleOperation::DropVisualSubscription() {
     if (!m_visualShow) return;
-    if (Movra::UI::UILoadingAwaiter* awaiter = m_controller.LoadingAwaiter())
-        awaiter->LoadingVisualShow.Remove(m_visualShow);
+    // Not through the controller: this may run when the application's container has gone.
+    if (auto awaiter = m_awaiter.lock()) awaiter->LoadingVisualShow.Remove(m_visualShow);
     m_visualShow = {};
 }
 

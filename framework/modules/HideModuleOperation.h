@@ -10,6 +10,7 @@
 #include "framework/commands/SequenceCommand.h"
 #include "framework/modules/BaseModule.h"
 #include "framework/modules/ShowModuleOperation.h"
+#include "framework/ui/LoadingPanel.h"
 #include "framework/ui/PanelCommands.h"
 #include "framework/ui/UIManager.h"
 
@@ -57,6 +58,7 @@ private:
     ModulesController& m_controller;
     Engine::Ref<Module> m_module;
     std::shared_ptr<Movra::Core::Commands::SequenceCommand> m_command;
+    std::weak_ptr<Movra::UI::UILoadingAwaiter> m_awaiter;
     Engine::EventHandle m_visualShow;
     Engine::EventHandle m_panelLoaded;
     void OnSequenceCompleted(Movra::Core::Commands::ICommand& command, bool result);

@@ -45,8 +45,8 @@ Movra::UI::UIManager* ModulesController::UiManager() {
     return manager.get();
 }
 
-Movra::UI::UILoadingAwaiter* ModulesController::LoadingAwaiter() {
-    return m_container.TryResolve<Movra::UI::UILoadingAwaiter>().get();
+std::shared_ptr<Movra::UI::UILoadingAwaiter> ModulesController::LoadingAwaiter() {
+    return m_container.TryResolve<Movra::UI::UILoadingAwaiter>();
 }
 
 void ModulesController::ShowLoading() {
@@ -61,7 +61,7 @@ void ModulesController::HideLoading(std::function<void()> done) {
         if (Movra::UI::UIManager* manager = UiManager()) manager->HidePanel<LoadingPanel>();
         if (done) done();
     };
-    if (Movra::UI::UILoadingAwaiter* awaiter = LoadingAwaiter()) awaiter->Wait(std::move(hide));
+    if (auto awaiter = LoadingAwaiter()) awaiter->Wait(std::move(hide));
     else hide();
 }
 

@@ -71,7 +71,7 @@ public:
         const std::string& moduleName, BaseModule::ArgsPtr args, BaseModule::LoadCallback callback);
 
     Movra::UI::UIManager* UiManager();
-    Movra::UI::UILoadingAwaiter* LoadingAwaiter();
+    std::shared_ptr<Movra::UI::UILoadingAwaiter> LoadingAwaiter();
     Engine::DI::SignalBus& Signals() { return *m_signals; }
     // Shows the loading panel / hides it once it may go; `done` runs after.
     void ShowLoading();

@@ -300,3 +300,23 @@ TEST_F(ModulesFixture, HideAndShowPanelHidesTheModuleWhenThePanelHasLoaded) {
 
 }  // namespace
 }  // namespace ModulesTest
+
+namespace ModulesTest {
+namespace {
+
+// The operations outlive the application container here: the frame loop,
+// which still holds them, goes last.
+TEST_F(ModulesFixture, OperationsStillPendingWhenTheApplicationEndsGoQuietly) {
+    Entry("ModuleA", "ModuleA", Mode::LoadOnStart);
+    Entry("ModuleB", "ModuleB");
+    Install();
+    EXPECT_TRUE(Complete(controller->TryShowModule("ModuleA")));
+    auto hide = controller->HideModule("ModuleA");
+    EXPECT_TRUE(hide->AndShowModule("ModuleB", nullptr));
+    (void)controller->TryShowModule("ModuleB");
+    Frames(1);
+    EXPECT_FALSE(hide->IsCompleted());
+}
+
+}  // namespace
+}  // namespace ModulesTest
