@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -103,5 +105,39 @@ TEST_P(RateUsInApp, ATapOnAControlHidesAndUnloadsTheModule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, RateUsInApp, ::testing::Values("closed", "rated"));
+
+// The same in a window: a picture with the panel up, a tap on its close
+// control, a picture without it, both written to $RAGFLIP_SHOT_DIR. Asked for
+// explicitly (the GL driver keeps memory the leak checker would report):
+//   ASAN_OPTIONS=detect_leaks=0 RAGFLIP_SHOT_DIR=/tmp/shots xvfb-run -a -s "-screen 0 1080x1920x24" \
+//       build/test/tests/game/meta/game_meta_tests --gtest_filter=RateUsInWindow.*
+TEST(RateUsInWindow, ShownThenClosedByATap) {
+    if (!std::getenv("DISPLAY") || !std::getenv("RAGFLIP_SHOT_DIR")) GTEST_SKIP() << "no display or no RAGFLIP_SHOT_DIR";
+    TestSupport::TempDir dir;
+    App::AppOptions options;
+    options.seconds = 6.0;
+    options.dataDir = (dir.Path() / "data").string();
+    options.assetsDir = (TestSupport::SourceDir() / "assets").string();
+    options.showModule = RateUsModule::Name;
+    const std::filesystem::path shots = std::getenv("RAGFLIP_SHOT_DIR");
+    options.screenshots = {{(shots / "rateus_shown.png").string(), 2.5}, {(shots / "rateus_closed.png").string(), 5.0}};
+    App::Application app(options);
+    Engine::FrameLoop* loop = Engine::FrameLoop::Current();
+    auto manager = app.AppContainer()->Resolve<Movra::UI::UIManager>();
+    std::unique_ptr<Engine::Input::ScriptedTouches> touches;
+    Engine::Ref<RateUsPanel> panel;
+    auto hook = loop->AddHook(Engine::FramePhase::LateUpdate, [&] {
+        auto* shown = manager->TryGetPanel<RateUsPanel>();
+        if (panel || !shown || shown->State != UIPanel::PanelState::Show || Engine::Time::realtimeSinceStartup < 3.0) return;
+        panel = shown;
+        touches = std::make_unique<Engine::Input::ScriptedTouches>(*loop);
+        touches->Tap(0.1, CentreOf(shown->m_closeButton.Get()));
+    });
+    EXPECT_EQ(app.Run(), 0);
+    loop->RemoveHook(hook);
+    EXPECT_TRUE(std::filesystem::exists(shots / "rateus_shown.png"));
+    EXPECT_TRUE(std::filesystem::exists(shots / "rateus_closed.png"));
+    EXPECT_FALSE(panel) << "the panel was not closed by the tap";
+}
 
 }  // namespace
