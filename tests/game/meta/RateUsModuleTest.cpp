@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, RateUsInApp, ::testing::Values("closed", "rat
 // The same in a window: a picture with the panel up, a tap on its close
 // control, a picture without it, both written to $RAGFLIP_SHOT_DIR. Asked for
 // explicitly (the GL driver keeps memory the leak checker would report):
-//   ASAN_OPTIONS=detect_leaks=0 RAGFLIP_SHOT_DIR=/tmp/shots xvfb-run -a -s "-screen 0 1080x1920x24" \
+//   ASAN_OPTIONS=detect_leaks=0 RAGFLIP_SHOT_DIR=/tmp/shots xvfb-run -a -s "-screen 0 1080x1920x24"
 //       build/test/tests/game/meta/game_meta_tests --gtest_filter=RateUsInWindow.*
 TEST(RateUsInWindow, ShownThenClosedByATap) {
     if (!std::getenv("DISPLAY") || !std::getenv("RAGFLIP_SHOT_DIR")) GTEST_SKIP() << "no display or no RAGFLIP_SHOT_DIR";
