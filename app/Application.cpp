@@ -33,6 +33,9 @@
 #include "framework/ui/MessageBoards.h"
 #include "framework/ui/UIInstaller.h"
 #include "framework/ui/UIManager.h"
+#include "framework/modules/LoaderConfigs.h"
+#include "framework/modules/ModulesController.h"
+#include "game/meta/RateUsModule.h"
 #include "game/ui/UIPanels.h"
 
 namespace App {
@@ -155,6 +158,9 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_bootTrace = std::make_shared<Loading::BootTrace>();
     m_container = std::make_unique<Engine::DI::Container>("Application");
     Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
+    // The modules of LoaderConfigs; their sub-loader loads the player data too.
+    Game::Meta::RateUs::RegisterRateUs();
+    Movra::Modules::PrepareModulesInstallation(*m_container);
 
     m_services.assetsProvider = std::make_shared<Movra::Core::Commands::AssetsProvider>(m_assets.get());
     m_services.dataFolder = std::make_shared<Engine::Platform::DataFolder>(Engine::Platform::DataFolder{m_options.dataDir});
@@ -168,7 +174,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     AppServicesInstaller::InstallFirst(*m_container, m_services);
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
 
-    // Player data over the settings store; its loader is one of the boot's sub-loaders.
+    // Player data over the settings store.
     m_container->Installers().push_back(std::make_shared<Movra::Storage::DataInstaller>(m_settings));
     // The panel manager reads the game's panel registry when it is created.
     Game::UI::UIPanels::Register();
@@ -186,6 +192,12 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
 void Application::OnBootCompleted() {
     m_bootCompleted = true;
     Engine::Log::Info("Boot completed after {:.2f} s", Engine::Time::unscaledTime);
+    if (!m_options.showModule.empty()) {
+        auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr;
+        if (!modules || !modules->TryShowModule(m_options.showModule))
+            Engine::Log::Error("Module '{}' cannot be shown", m_options.showModule);
+        return;
+    }
     // A scene asked for by name is shown as it is.
     if (m_options.scene.empty()) ShowWelcomePopup();
 }
