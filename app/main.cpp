@@ -11,6 +11,7 @@
 #include "engine/scene/AssetValidation.h"
 #include "engine/ui/UiComponents.h"
 #include "framework/ui/UiRegistrations.h"
+#include "game/flow/CustomStates.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     Engine::UI::RegisterUiComponents();
     Movra::UI::RegisterUiFramework();
     Engine::Platform::RegisterAudioAssets();
+    Game::Flow::RegisterFlowStates();  // the game core's assets and the game state machine's behaviours
     if (options.validateAssets) {
         Engine::Platform::AudioDevice audio;  // decodes the sounds (silently when there is no sound card)
         audio.Open();
