@@ -12,6 +12,7 @@
 #include "engine/ui/UiComponents.h"
 #include "framework/ui/UiRegistrations.h"
 #include "game/flow/CustomStates.h"
+#include "game/meta/RateUsModule.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     Movra::UI::RegisterUiFramework();
     Engine::Platform::RegisterAudioAssets();
     Game::Flow::RegisterFlowStates();  // the game core's assets and the game state machine's behaviours
+    Game::Meta::RateUs::RegisterRateUs();
     if (options.validateAssets) {
         Engine::Platform::AudioDevice audio;  // decodes the sounds (silently when there is no sound card)
         audio.Open();
