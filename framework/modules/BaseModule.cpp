@@ -11,9 +11,16 @@ using Movra::Core::SubscriptionStage;
 BaseModule::~BaseModule() = default;
 
 std::string BaseModule::ClassName() const {
+    // The last dotted segment outside template arguments ("ModuleUi<Game.X>").
     const std::string& full = FullClassName();
-    const size_t dot = full.rfind('.');
-    return dot == std::string::npos ? full : full.substr(dot + 1);
+    size_t start = 0;
+    int depth = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+        if (full[i] == '<') ++depth;
+        else if (full[i] == '>') --depth;
+        else if (full[i] == '.' && depth == 0) start = i + 1;
+    }
+    return full.substr(start);
 }
 
 void BaseModule::Inject(Engine::DI::Container& container) {
