@@ -21,6 +21,7 @@
 #include "engine/ui/UiComponents.h"
 #include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
+#include "game/flow/CustomStates.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/data/DataInstaller.h"
@@ -111,6 +112,7 @@ void Application::StartBoot() {
     Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
     // The modules of LoaderConfigs; their sub-loader loads the player data too.
     Game::Meta::RateUs::RegisterRateUs();
+    Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
     Movra::Modules::PrepareModulesInstallation(*m_container);
     // Player data over the settings store.
     m_container->Installers().push_back(std::make_shared<Movra::Storage::DataInstaller>(m_settings));
