@@ -12,6 +12,7 @@
 #include "engine/di/Container.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AudioClipAsset.h"
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Renderer.h"
@@ -103,6 +104,8 @@ void Application::StartBoot() {
     Engine::UI::RegisterUiComponents();
     // Before any configuration asset loads, so every one gets the remote values.
     Movra::Core::Analytics::RemoteConfigValues::InstallFromDataFolder(m_options.dataDir);
+    // Sounds are preloaded at boot.
+    Engine::Platform::RegisterAudioAssets();
     m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
     m_scenes = std::make_unique<Engine::SceneManager>(*m_world, *m_assets);
 

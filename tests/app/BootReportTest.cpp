@@ -43,7 +43,7 @@ TEST(BootReport, AHeadlessRunBootsToTheGameSceneAndReportsEveryPhaseAndTarget) {
     EXPECT_EQ(report["loading_targets"], (nlohmann::json{0.25, 0.55, 0.55, 0.7525, 0.8875, 0.9775, 1.0, 1.0}))
         << report.dump();
     // Modules loaded at start are registered, in registration order.
-    EXPECT_EQ(report["modules"], (nlohmann::json{"RateUsModule"})) << report.dump();
+    EXPECT_EQ(report["modules"], (nlohmann::json{"GameCoreModule", "RateUsModule"})) << report.dump();
     EXPECT_EQ(report["boot_completed"], true);
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 }
