@@ -9,6 +9,8 @@
 #include "framework/gamecore/Installer.h"
 #include "framework/gamecore/LevelLoader.h"
 #include "framework/gamecore/Levels/LevelsConfig.h"
+#include "framework/gamecore/StateManagerProxy.h"
+#include "framework/gamecore/States/BaseGameState.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace Movra::GameCore::Main {
@@ -75,6 +77,17 @@ std::string GameCoreModule::GetSublevelId() const {
     int index = number == user.CurrentLevelIndex.Value() + 1 ? user.CurrentSubLevel.Value() : last;
     index = std::clamp(index, 0, last);
     return entry.SubLevels[static_cast<size_t>(index)];
+}
+
+nlohmann::json GameCoreModule::ReportFigures() const {
+    nlohmann::json figures = {{"state", nullptr}, {"level_id", nullptr}};
+    Engine::DI::Container* container = InjectionContainer();
+    if (!container) return figures;
+    if (auto proxy = container->TryResolve<Gameplay::StateManagerProxy>())
+        if (auto* state = proxy->CurrentState()) figures["state"] = Gameplay::StateManagerProxy::StateName(*state);
+    if (auto loader = container->TryResolve<Gameplay::LevelLoader>())
+        if (!loader->LastLoadedLevelId().empty()) figures["level_id"] = loader->LastLoadedLevelId();
+    return figures;
 }
 
 void RegisterGameCoreModule() {

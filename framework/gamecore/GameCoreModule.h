@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <string>
 
@@ -39,6 +41,10 @@ public:
     // The sub-level id of the level with the user's CurrentLevelNumber: the
     // current sub-level while that level is in play, else its last one.
     virtual std::string GetSublevelId() const;
+    // The module's figures for the run report: "state" (the current game
+    // state's class name, or null) and "level_id" (the level whose asset
+    // arrived last, or null).
+    nlohmann::json ReportFigures() const;
 
 protected:
     void OnBindingBase(Engine::DI::Container& container) override;

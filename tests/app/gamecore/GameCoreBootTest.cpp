@@ -77,6 +77,7 @@ TEST(GameCoreBoot, TheBootEndsInTheMenuAfterTheFirstLevelLoaded) {
     EXPECT_FALSE(run.waitingAtBoot);
     EXPECT_EQ(StateManagerProxy::StateName(*run.Proxy()->CurrentState()), "CustomMenuState");
     EXPECT_TRUE(run.LevelLoaded("Level1"));  // the first catalogue entry's first sub-level
+    EXPECT_EQ(run.Module()->ReportFigures(), (nlohmann::json{{"state", "CustomMenuState"}, {"level_id", "Level1"}}));
     EXPECT_EQ(run.log.Count(Engine::LogLevel::Error), 0u);
 }
 
@@ -89,6 +90,7 @@ TEST(GameCoreBoot, RemoteValuesReachTheSwitchesAndTheCatalogue) {
     EXPECT_TRUE(analytics->SendEventGameFail);
     EXPECT_TRUE(run.LevelLoaded("Level3"));
     EXPECT_FALSE(run.LevelLoaded("Level1"));
+    EXPECT_EQ(run.Module()->ReportFigures()["level_id"], "Level3");
     auto configs = Movra::Core::Analytics::RemoteConfigValues::Application()->LoadedConfigs();
     EXPECT_EQ(configs["GameCoreAnalyticsConfig"]["send_event_game_start"], false) << configs.dump();
 }
