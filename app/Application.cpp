@@ -19,7 +19,6 @@
 #include "engine/scene/AssetValidation.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/UiComponents.h"
 #include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
 #include "game/flow/CustomStates.h"
@@ -101,7 +100,6 @@ Application::~Application() {
 
 void Application::StartBoot() {
     namespace Loading = Movra::Modules::Core::Loading;
-    Engine::UI::RegisterUiComponents();
     // Before any configuration asset loads, so every one gets the remote values.
     Movra::Core::Analytics::RemoteConfigValues::InstallFromDataFolder(m_options.dataDir);
     // Sounds are preloaded at boot.

@@ -5,12 +5,9 @@
 #include "app/AppOptions.h"
 #include "app/Application.h"
 #include "engine/core/Log.h"
-#include "engine/platform/AudioClipAsset.h"
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/AssetValidation.h"
-#include "engine/ui/UiComponents.h"
-#include "framework/ui/UiRegistrations.h"
 #include "game/flow/CustomStates.h"
 #include "game/meta/RateUsModule.h"
 
@@ -28,11 +25,6 @@ int main(int argc, char** argv) {
     App::AppOptions options;
     if (auto exitCode = App::ParseCommandLine(argc, argv, options)) return *exitCode;
     Engine::Log::SetLevel(options.logLevel);
-    // Templates name the UI types (the boot scene's loading screen does) and
-    // the panel types (the panel templates under assets/ui do).
-    Engine::UI::RegisterUiComponents();
-    Movra::UI::RegisterUiFramework();
-    Engine::Platform::RegisterAudioAssets();
     Game::Flow::RegisterFlowStates();  // the game core's assets and the game state machine's behaviours
     Game::Meta::RateUs::RegisterRateUs();
     if (options.validateAssets) {

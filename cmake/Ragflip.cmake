@@ -14,11 +14,18 @@ function(ragflip_apply_common target)
   endif()
 endfunction()
 
-# ragflip_library(<name> SOURCES <files...> DEPS <targets...>)
+# ragflip_library(<name> [SELF_REGISTERING] SOURCES <files...> DEPS <targets...> PRIVATE_DEPS <targets...>)
 # A static library whose headers are included from the repository root
 # ("engine/core/Event.h").
+#
+# SELF_REGISTERING: some of its objects only declare types during static
+# initialisation (RAGFLIP_COMPONENT, RAGFLIP_RECORD, ...) and no code names
+# them, so a plain archive would let the linker drop them. Such a library is
+# linked whole into every program that uses it: <name> is an interface over
+# the archive <name>_archive that asks for WHOLE_ARCHIVE, so every consumer,
+# direct or transitive, links it the same way.
 function(ragflip_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SELF_REGISTERING" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     # A folder whose first sources are still being written: a header-only stand-in.
     add_library(${name} INTERFACE)
@@ -26,10 +33,17 @@ function(ragflip_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  ragflip_apply_common(${name})
+  set(archive ${name})
+  if(ARG_SELF_REGISTERING)
+    set(archive ${name}_archive)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
+  endif()
+  add_library(${archive} STATIC ${ARG_SOURCES})
+  set_target_properties(${archive} PROPERTIES OUTPUT_NAME ${name})
+  target_include_directories(${archive} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${archive} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  ragflip_apply_common(${archive})
 endfunction()
 
 # ragflip_test(<name> SOURCES <files...> DEPS <targets...>)

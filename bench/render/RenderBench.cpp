@@ -10,10 +10,10 @@
 #include "engine/core/Clock.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/ParticleSystem.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/graphics/ParticleSystem.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/VirtualCamera.h"
+#include "engine/graphics/VirtualCamera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 

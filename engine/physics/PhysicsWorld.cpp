@@ -172,7 +172,7 @@ PhysicsWorld::PhysicsWorld(World& world) : m_scene(world), m_previous(g_current)
     g_current = this;
     FrameLoop& loop = world.Loop();
     m_hooks.push_back(loop.AddHook(FramePhase::PhysicsStep, [this] { Step(Time::fixedDeltaTime); }));
-    m_hooks.push_back(loop.AddHook(FramePhase::PhysicsCallbacks, [this] { DeliverEvents(); }));
+    m_hooks.push_back(loop.AddHook(FramePhase::PhysicsCallbacks, [this] { DeliverEvents(); }, kDeliverEventsOrder));
 }
 
 PhysicsWorld::~PhysicsWorld() {

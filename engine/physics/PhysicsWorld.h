@@ -51,8 +51,13 @@ public:
 
     // One step of `dt` seconds (the PhysicsStep hook calls it with the fixed step).
     void Step(float dt);
-    // Delivers the events found by the last step (the PhysicsCallbacks hook).
+    // Delivers the events found by the last step (the PhysicsCallbacks hook,
+    // at kDeliverEventsOrder).
     void DeliverEvents();
+    // PhysicsCallbacks hooks added at kAfterEventsOrder run once per step after
+    // every contact and trigger callback of that step.
+    static constexpr int kDeliverEventsOrder = 0;
+    static constexpr int kAfterEventsOrder = 100;
     // Applies pending structure changes (new or changed colliders, bodies, joints).
     void Flush();
 

@@ -3,8 +3,8 @@
 // GL side of meshes and textures; included by the renderer's own sources only.
 #include <epoxy/gl.h>
 
-#include "engine/render/Mesh.h"
-#include "engine/render/Texture.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/graphics/Texture.h"
 
 namespace Engine::Gl {
 

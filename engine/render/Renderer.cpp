@@ -16,15 +16,16 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Frustum.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Frustum.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/GlShader.h"
-#include "engine/render/Light.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/Registry.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/ImageDecoder.h"
+#include "engine/graphics/Light.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/Registry.h"
+#include "engine/graphics/RenderSettings.h"
 #include "engine/render/UiPass.h"
 #include "engine/scene/GameObject.h"
 
@@ -715,6 +716,7 @@ struct Renderer::Impl {
 };
 
 std::unique_ptr<Renderer> Renderer::Create(FrameLoop& loop, const WindowSettings& settings) {
+    InstallImageDecoder();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error("Renderer: cannot start SDL video ({}); running headless", SDL_GetError());
         Impl::QuitVideo();

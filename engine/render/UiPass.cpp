@@ -15,7 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/GlShader.h"
-#include "engine/render/Sprites.h"
+#include "engine/graphics/Sprites.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Graphic.h"
 

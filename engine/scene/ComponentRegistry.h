@@ -13,17 +13,16 @@ namespace Engine {
 
 // Component types templates can name: type name -> factory and fields.
 //
-// Register a type once, next to its definition (in its .cpp, which is linked
-// whenever the type is used):
+// Register a type once, in its library:
 //
 //   RAGFLIP_COMPONENT(Spinner, "Game.Spinner")
-//       .Field("speed", &Spinner::speed)
+//       .Field("speed", &Spinner::speed).Positive()           // a public member, with its range
+//       .Property("radius", &Spinner::Radius, &Spinner::SetRadius)  // through its own setter
 //       .Field("target", &Spinner::target);   // Ref<GameObject>, Ref<SomeComponent>, AssetRef<T>, ...
 //
-// Registration runs during static initialisation. A library whose component
-// types are reached only through templates must be linked whole
-// (target_link_libraries(app PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,lib>")) or
-// expose a function the program calls, or the linker drops the registration.
+// Registration runs during static initialisation. Nothing names such an
+// object file, so its library is declared SELF_REGISTERING
+// (ragflip_library in cmake/Ragflip.cmake) and is linked whole.
 class ComponentRegistry {
 public:
     struct Entry {
@@ -40,22 +39,11 @@ public:
 
 template <typename T>
     requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>
-class ComponentDeclaration : public RecordDeclaration<T> {
+class ComponentDeclaration : public RecordDeclaration<T, ComponentDeclaration<T>> {
 public:
-    explicit ComponentDeclaration(std::string name) : RecordDeclaration<T>(name) {
+    explicit ComponentDeclaration(std::string name) : RecordDeclaration<T, ComponentDeclaration<T>>(name) {
         ComponentRegistry::Register(ComponentRegistry::Entry{
             std::move(name), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, this->m_info});
-    }
-
-    template <typename M, typename C>
-    ComponentDeclaration& Field(std::string name, M C::*member) {
-        RecordDeclaration<T>::Field(std::move(name), member);
-        return *this;
-    }
-    template <typename B>
-    ComponentDeclaration& Base() {
-        RecordDeclaration<T>::template Base<B>();
-        return *this;
     }
 };
 

@@ -43,21 +43,11 @@ public:
 
 template <typename T>
     requires std::is_base_of_v<ConfigAsset, T> && std::is_default_constructible_v<T>
-class ConfigDeclaration : public RecordDeclaration<T> {
+class ConfigDeclaration : public RecordDeclaration<T, ConfigDeclaration<T>> {
 public:
-    explicit ConfigDeclaration(std::string name) : RecordDeclaration<T>(name) {
+    explicit ConfigDeclaration(std::string name) : RecordDeclaration<T, ConfigDeclaration<T>>(name) {
         ConfigRegistry::Register(ConfigRegistry::Entry{
             std::move(name), [] { return std::shared_ptr<ConfigAsset>(std::make_shared<T>()); }, this->m_info});
-    }
-    template <typename M, typename C>
-    ConfigDeclaration& Field(std::string name, M C::*member) {
-        RecordDeclaration<T>::Field(std::move(name), member);
-        return *this;
-    }
-    template <typename B>
-    ConfigDeclaration& Base() {
-        RecordDeclaration<T>::template Base<B>();
-        return *this;
     }
 };
 

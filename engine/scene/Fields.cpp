@@ -68,6 +68,7 @@ RecordInfo& Records::Declare(std::type_index type, std::string name) {
     RecordInfo& info = table.byType[type];
     info.type = type;
     info.fields.clear();
+    info.checks.clear();
     info.name = name;
     table.byName.insert_or_assign(std::move(name), type);
     return info;
@@ -104,6 +105,42 @@ const FieldInfo* FindField(const RecordInfo& info, std::string_view name, void*&
 
 }  // namespace
 
+bool ValueRange::Accepts(double value) const {
+    if (std::isnan(value)) return false;
+    if (nonZero && value == 0.0) return false;
+    if (minExclusive ? !(value > min) : !(value >= min)) return false;
+    if (maxExclusive ? !(value < max) : !(value <= max)) return false;
+    return true;
+}
+
+std::string ValueRange::Describe() const {
+    const bool hasMin = std::isfinite(min), hasMax = std::isfinite(max);
+    std::string out;
+    if (hasMin && hasMax)
+        out = fmt::format("must be within {}{}, {}{}", minExclusive ? "(" : "[", min, max, maxExclusive ? ")" : "]");
+    else if (hasMin) out = fmt::format("must be {} {}", minExclusive ? ">" : ">=", min);
+    else if (hasMax) out = fmt::format("must be {} {}", maxExclusive ? "<" : "<=", max);
+    if (nonZero) out += out.empty() ? "must not be 0" : " and not 0";
+    return out;
+}
+
+namespace {
+
+void RunChecks(const void* object, const RecordInfo& info, ReadContext& context, const std::string& outer) {
+    if (info.toBase) {
+        if (const RecordInfo* base = Records::Find(info.baseType))
+            RunChecks(info.toBase(const_cast<void*>(object)), *base, context, outer);
+    }
+    for (const auto& check : info.checks) {
+        if (check.holds(object)) continue;
+        context.field = outer.empty() ? check.field : outer + "." + check.field;
+        context.Error(check.message);
+    }
+    context.field = outer;
+}
+
+}  // namespace
+
 bool ReadRecord(void* object, const RecordInfo& info, const nlohmann::json& fields, ReadContext& context) {
     if (!fields.is_object()) return context.TypeError("an object of fields", fields);
     const size_t errorsBefore = context.errors ? context.errors->size() : 0;
@@ -118,9 +155,10 @@ bool ReadRecord(void* object, const RecordInfo& info, const nlohmann::json& fiel
             else context.Warning(what);
             continue;
         }
-        field->read(target, value, context);
+        field->read(target, value, context, field->range);
     }
     context.field = outer;
+    RunChecks(object, info, context, outer);
     return !context.errors || context.errors->size() == errorsBefore;
 }
 
@@ -236,12 +274,35 @@ bool ReadEnum(int64_t& out, std::type_index type, const nlohmann::json& value, R
     return context.TypeError("a name or an integer", value);
 }
 
+bool CheckFinite(double asRead, double asStored, ReadContext& context);
+
 bool ReadFloats(float* out, int count, const nlohmann::json& value, ReadContext& context, std::string_view what) {
     if (!value.is_array() || value.size() != static_cast<size_t>(count) ||
         !std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_number(); }))
         return context.TypeError(what, value);
-    for (int i = 0; i < count; ++i) out[i] = value[static_cast<size_t>(i)].get<float>();
+    float read[4] = {0, 0, 0, 0};
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        const double number = value[static_cast<size_t>(i)].get<double>();
+        read[i] = static_cast<float>(number);
+        ok = CheckFinite(number, read[i], context) && ok;
+    }
+    if (!ok) return false;
+    std::copy(read, read + count, out);
     return true;
+}
+
+bool CheckFinite(double asRead, double asStored, ReadContext& context) {
+    if (std::isfinite(asStored)) return true;
+    if (std::isfinite(asRead)) context.Error(fmt::format("{} is too large for this field", asRead));
+    else context.Error("expected a finite number");
+    return false;
+}
+
+bool CheckNumber(double value, const ValueRange& range, ReadContext& context) {
+    if (range.Accepts(value)) return true;
+    context.Error(fmt::format("{}, got {}", range.Describe(), value));
+    return false;
 }
 
 bool ReadColor(Color& out, const nlohmann::json& value, ReadContext& context) {

@@ -7,10 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,16 +66,45 @@ std::string JsonKind(const nlohmann::json& value);
 
 // ---- declared record types (components, configuration assets, nested structs) ----
 
+// The numbers a field accepts, stated in its declaration:
+//   .Field("mass", &Body::mass).Positive()
+// It applies to every number of the value: a scalar, each component of a vector
+// or colour, each item of a list or map. Non-finite numbers are refused for
+// every field, ranged or not.
+struct ValueRange {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool minExclusive = false;
+    bool maxExclusive = false;
+    bool nonZero = false;
+    bool nonZeroVector = false;  // a direction: not every component 0
+
+    bool Accepts(double value) const;
+    // "must be > 0", "must be within [0, 1]", "must not be 0", ...
+    std::string Describe() const;
+};
+
 struct FieldInfo {
     std::string name;
-    // Reads the JSON value into the field of `object`; false (and an error) when it cannot.
-    std::function<bool(void* object, const nlohmann::json& value, ReadContext& context)> read;
+    // Reads the JSON value into the field of `object`, refusing numbers outside
+    // `range`; false (and an error) when it cannot. A refused value leaves the field as it was.
+    std::function<bool(void* object, const nlohmann::json& value, ReadContext& context, const ValueRange& range)> read;
+    ValueRange range;
+    bool takesRange = false;  // the value holds numbers
+};
+
+// A rule between fields of one record, checked once its fields are read.
+struct RecordCheck {
+    std::string field;    // the field the message names
+    std::string message;  // "must be greater than nearClipPlane"
+    std::function<bool(const void* object)> holds;
 };
 
 struct RecordInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::vector<FieldInfo> fields;
+    std::vector<RecordCheck> checks;
     // The declared base type's fields are read first (a configuration type extending another).
     std::type_index baseType = typeid(void);
     void* (*toBase)(void*) = nullptr;
@@ -161,6 +192,23 @@ template <typename T>
 struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {
     using Target = T;
 };
+template <typename T>
+struct IsStringMap : std::false_type {};
+template <typename V, typename C, typename A>
+struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
+
+// Whether a value of type T holds numbers a ValueRange can bound.
+template <typename T>
+constexpr bool TakesRange() {
+    if constexpr (std::is_same_v<T, bool> || std::is_enum_v<T>) return false;
+    else if constexpr (std::is_arithmetic_v<T>) return true;
+    else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
+                       std::is_same_v<T, Color>)
+        return true;
+    else if constexpr (IsVector<T>::value) return TakesRange<typename T::value_type>();
+    else if constexpr (IsStringMap<T>::value) return TakesRange<typename T::mapped_type>();
+    else return false;
+}
 
 bool ReadEnum(int64_t& out, std::type_index type, const nlohmann::json& value, ReadContext& context);
 bool ReadFloats(float* out, int count, const nlohmann::json& value, ReadContext& context, std::string_view what);
@@ -176,6 +224,51 @@ std::shared_ptr<Asset> ReadLoadedAsset(const nlohmann::json& value, ReadContext&
 // With an assets folder at hand, the key must name something that exists.
 bool CheckAssetKey(const AssetKey& key, ReadContext& context);
 bool ReadDeclared(void* out, std::type_index type, const nlohmann::json& value, ReadContext& context);
+// A number the range refuses is an error naming it; answers whether it passed.
+bool CheckNumber(double value, const ValueRange& range, ReadContext& context);
+// Non-finite after the conversion to the field's type (1e39 is finite as a double, not as a float).
+bool CheckFinite(double asRead, double asStored, ReadContext& context);
+
+template <typename T>
+bool CheckRange(const T& value, const ValueRange& range, ReadContext& context) {
+    if constexpr (!TakesRange<T>()) {
+        return true;
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        return CheckNumber(static_cast<double>(value), range, context);
+    } else if constexpr (std::is_same_v<T, Color>) {
+        const float parts[4] = {value.r, value.g, value.b, value.a};
+        bool ok = true;
+        for (float p : parts) ok = CheckNumber(p, range, context) && ok;
+        return ok;
+    } else if constexpr (IsVector<T>::value || IsStringMap<T>::value) {
+        bool ok = true;
+        const std::string field = context.field;
+        size_t i = 0;
+        for (const auto& item : value) {
+            if constexpr (IsStringMap<T>::value) {
+                context.field = field + "." + item.first;
+                ok = CheckRange(item.second, range, context) && ok;
+            } else {
+                context.field = field + "[" + std::to_string(i++) + "]";
+                ok = CheckRange(item, range, context) && ok;
+            }
+        }
+        context.field = field;
+        return ok;
+    } else {
+        bool ok = true;
+        bool allZero = true;
+        for (int i = 0; i < T::length(); ++i) {
+            ok = CheckNumber(value[i], range, context) && ok;
+            allZero = allZero && value[i] == 0.0f;
+        }
+        if (range.nonZeroVector && allZero) {
+            context.Error("must not be a zero vector");
+            ok = false;
+        }
+        return ok;
+    }
+}
 }  // namespace Detail
 
 template <typename T>
@@ -206,7 +299,9 @@ bool ReadValue(T& out, const nlohmann::json& value, ReadContext& context) {
         return true;
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!value.is_number()) return context.TypeError("a number", value);
-        out = static_cast<T>(value.get<double>());
+        const double read = value.get<double>();
+        if (!Detail::CheckFinite(read, static_cast<double>(static_cast<T>(read)), context)) return false;
+        out = static_cast<T>(read);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!value.is_string()) return context.TypeError("a string", value);
@@ -235,6 +330,20 @@ bool ReadValue(T& out, const nlohmann::json& value, ReadContext& context) {
             context.field = field + "[" + std::to_string(i) + "]";
             typename T::value_type item{};
             if (ReadValue(item, value[i], context)) items.push_back(std::move(item));
+            else ok = false;
+        }
+        context.field = field;
+        if (ok) out = std::move(items);
+        return ok;
+    } else if constexpr (Detail::IsStringMap<T>::value) {
+        if (!value.is_object()) return context.TypeError("an object of named values", value);
+        T items;
+        bool ok = true;
+        const std::string field = context.field;
+        for (const auto& [name, item] : value.items()) {
+            context.field = field + "." + name;
+            typename T::mapped_type read{};
+            if (ReadValue(read, item, context)) items.emplace(name, std::move(read));
             else ok = false;
         }
         context.field = field;
@@ -281,34 +390,106 @@ bool ReadValue(T& out, const nlohmann::json& value, ReadContext& context) {
 // Declares the fields of a type:
 //   static const auto decl = Engine::RecordDeclaration<LevelInfoEntry>("LevelInfo")
 //       .Field("Name", &LevelInfoEntry::Name).Field("NeedInstantiate", &LevelInfoEntry::NeedInstantiate);
-template <typename T>
+// A field is a public member, or a property set through the type's own setter
+// (which keeps its invariants). A range after a field bounds its numbers:
+//   .Property("mass", &Rigidbody::Mass, &Rigidbody::SetMass).Positive()
+// `Self` is the derived declaration the calls chain on (components, configurations).
+template <typename T, typename Self = void>
 class RecordDeclaration {
+    using Chain = std::conditional_t<std::is_void_v<Self>, RecordDeclaration, Self>;
+
 public:
     explicit RecordDeclaration(std::string name) : m_info(&Records::Declare(typeid(T), std::move(name))) {}
 
     template <typename M, typename C>
         requires std::is_base_of_v<C, T>
-    RecordDeclaration& Field(std::string name, M C::*member) {
-        m_info->fields.push_back(FieldInfo{std::move(name), [member](void* object, const nlohmann::json& value,
-                                                                     ReadContext& context) {
-                                               return ReadValue(static_cast<T*>(object)->*member, value, context);
-                                           }});
-        return *this;
+    Chain& Field(std::string name, M C::*member) {
+        return Add<M>(std::move(name), [member](void* object, const nlohmann::json& value, ReadContext& context,
+                                                const ValueRange& range) {
+            M& field = static_cast<T*>(object)->*member;
+            if constexpr (Detail::TakesRange<M>()) {
+                M read = field;
+                if (!ReadValue(read, value, context) || !Detail::CheckRange(read, range, context)) return false;
+                field = std::move(read);
+                return true;
+            } else {
+                return ReadValue(field, value, context);
+            }
+        });
+    }
+
+    // A value of type V read through `get` (the starting value, so a partly
+    // written record keeps the rest) and stored with `set`; both take the object.
+    template <typename V, typename Get, typename Set>
+    Chain& Property(std::string name, Get get, Set set) {
+        return Add<V>(std::move(name), [get, set](void* object, const nlohmann::json& value, ReadContext& context,
+                                                  const ValueRange& range) {
+            T& self = *static_cast<T*>(object);
+            V read = std::invoke(get, std::as_const(self));
+            if (!ReadValue(read, value, context) || !Detail::CheckRange(read, range, context)) return false;
+            std::invoke(set, self, std::move(read));
+            return true;
+        });
+    }
+    // Write-only: the value starts from V's default.
+    template <typename V, typename Set>
+    Chain& Property(std::string name, Set set) {
+        return Property<V>(std::move(name), [](const T&) { return V{}; }, std::move(set));
+    }
+    // A getter/setter pair of member functions: V is the setter's argument.
+    template <typename R, typename C, typename RS, typename CS, typename A>
+        requires std::is_base_of_v<C, T> && std::is_base_of_v<CS, T>
+    Chain& Property(std::string name, R (C::*get)() const, RS (CS::*set)(A)) {
+        using V = std::remove_cvref_t<A>;
+        return Property<V>(
+            std::move(name), [get](const T& self) -> V { return (self.*get)(); },
+            [set](T& self, V value) { (self.*set)(std::move(value)); });
+    }
+
+    // Ranges of the field declared last.
+    Chain& Positive() { return InRange({.min = 0.0, .minExclusive = true}); }
+    Chain& NonNegative() { return InRange({.min = 0.0}); }
+    Chain& NonZero() { return InRange({.nonZero = true}); }
+    Chain& NonZeroVector() { return InRange({.nonZeroVector = true}); }
+    Chain& AtLeast(double min) { return InRange({.min = min}); }
+    Chain& Above(double min) { return InRange({.min = min, .minExclusive = true}); }
+    Chain& Between(double min, double max) { return InRange({.min = min, .max = max}); }
+    Chain& InRange(const ValueRange& range) {
+        assert(!m_info->fields.empty() && m_info->fields.back().takesRange && "a range follows a field holding numbers");
+        if (!m_info->fields.empty()) m_info->fields.back().range = range;
+        return Self_();
+    }
+
+    // A rule between fields: `holds(object)` false reports `message` on `field`.
+    template <typename Pred>
+    Chain& Check(std::string field, std::string message, Pred holds) {
+        m_info->checks.push_back(RecordCheck{std::move(field), std::move(message), [holds](const void* object) {
+                                                 return static_cast<bool>(holds(*static_cast<const T*>(object)));
+                                             }});
+        return Self_();
     }
 
     // The fields declared for `B` are read too (before this type's).
     template <typename B>
         requires std::is_base_of_v<B, T>
-    RecordDeclaration& Base() {
+    Chain& Base() {
         m_info->baseType = typeid(B);
         m_info->toBase = [](void* object) -> void* { return static_cast<B*>(static_cast<T*>(object)); };
-        return *this;
+        return Self_();
     }
 
     const RecordInfo& Info() const { return *m_info; }
 
 protected:
     RecordInfo* m_info;
+
+private:
+    Chain& Self_() { return static_cast<Chain&>(*this); }
+    template <typename V, typename Read>
+    Chain& Add(std::string name, Read read) {
+        m_info->fields.push_back(FieldInfo{std::move(name), std::move(read), ValueRange{}, Detail::TakesRange<V>()});
+        return Self_();
+    }
 };
 
 }  // namespace Engine

@@ -265,7 +265,9 @@ private:
         Vector3 v(0.0f);
         if (read("position", v)) object->GetTransform()->SetLocalPosition(v);
         if (read("rotation", v)) object->GetTransform()->SetLocalEulerAngles(v);
-        if (read("scale", v)) object->GetTransform()->SetLocalScale(v);
+        // A zero axis would collapse the object and every shape under it.
+        if (read("scale", v) && Detail::CheckRange(v, ValueRange{.nonZero = true}, context))
+            object->GetTransform()->SetLocalScale(v);
         return active;
     }
 

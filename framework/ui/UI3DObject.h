@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
-#include "engine/render/Mesh.h"
+#include "engine/graphics/Mesh.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 

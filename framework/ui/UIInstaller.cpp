@@ -12,7 +12,6 @@
 #include "framework/ui/PanelAssets.h"
 #include "framework/ui/PanelSignals.h"
 #include "framework/ui/UIManager.h"
-#include "framework/ui/UiRegistrations.h"
 
 namespace Movra::UI {
 
@@ -74,7 +73,6 @@ UIInstaller::UIInstaller(Engine::Assets* assets, std::string managerTemplate, st
     : m_assets(assets), m_managerTemplate(std::move(managerTemplate)), m_configAddress(std::move(configAddress)) {}
 
 void UIInstaller::InstallBindings(Engine::DI::Container& container) {
-    RegisterUiFramework();
     Engine::Assets* assets = m_assets ? m_assets : Engine::Assets::Current();
 
     container.DeclareSignal<ShowPanelSignal>(Engine::DI::SignalSubscribers::Optional);

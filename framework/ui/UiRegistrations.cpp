@@ -1,4 +1,5 @@
-#include "framework/ui/UiRegistrations.h"
+// The UI framework's component, record and configuration types templates
+// name, and the panel clip properties.
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ConfigAsset.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiComponents.h"
 #include "framework/ui/CoreUIConfig.h"
 #include "framework/ui/LoadingPanel.h"
 #include "framework/ui/MessageBoards.h"
@@ -30,13 +30,7 @@ Engine::ComponentDeclaration<T>& PanelFields(Engine::ComponentDeclaration<T>& d)
     return d.Field("m_layerOrder", &T::m_layerOrder).Field("m_animators", &T::m_animators);
 }
 
-}  // namespace
-
-void RegisterUiFramework() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    Engine::UI::RegisterUiComponents();
+void RegisterAll() {
     UIPanelAnimatorTarget::RegisterProperties();
 
     static const Engine::EnumDeclaration<MoveHorizontalAlign> horizontal{
@@ -107,5 +101,9 @@ void RegisterUiFramework() {
     static auto coreConfig = Engine::ConfigDeclaration<CoreUIConfig>("Movra.UI.CoreUIConfig");
     coreConfig.Field("NotificationLifeTimeSeconds", &CoreUIConfig::NotificationLifeTimeSeconds);
 }
+
+[[maybe_unused]] const bool g_registered = (RegisterAll(), true);
+
+}  // namespace
 
 }  // namespace Movra::UI

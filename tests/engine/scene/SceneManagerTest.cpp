@@ -164,3 +164,28 @@ TEST(AssetValidation, ShippedAssetsPassAndABrokenCopyFailsNamingTheProblem) {
         << bad.out;
     EXPECT_NE(bad.out.find("2 problems"), std::string::npos) << bad.out;
 }
+
+// The program knows every component type its libraries declare, without
+// calling anything first: each one below is found (its field is checked).
+TEST(AssetValidation, TheProgramKnowsTheTypesEveryLibraryDeclares) {
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "scenes");
+    std::ofstream(dir.Path() / "scenes/build.json") << R"({"scenes": []})";
+    std::ofstream(dir.Path() / "catalogue.json") << R"({"assets": [{"id": "0123456789abcdef0123456789abcdef",
+        "address": "All", "kind": "template", "path": "all.json"}]})";
+    const char* types[] = {"Rigidbody", "ConfigurableJoint", "Camera", "ParticleSystem", "AudioSource",
+                           "Image", "Animator", "UIScreenSafeArea", "Movra.Modules.Core.Loading.CoreLoader"};
+    nlohmann::json components = nlohmann::json::array();
+    for (const char* type : types) components.push_back({{"type", type}, {"fields", {{"nope", 1}}}});
+    components.push_back({{"type", "Rigidbody"}, {"fields", {{"mass", 0}}}});
+    std::ofstream(dir.Path() / "all.json") << nlohmann::json{{"name", "All"}, {"components", components}}.dump();
+
+    auto run = TestSupport::RunRagflip({"--validate-assets", "--assets", dir.Path().string()});
+    EXPECT_EQ(run.exitCode, 1);
+    for (const char* type : types)
+        EXPECT_NE(run.out.find(fmt::format("component '{}', field 'nope': unknown field for {}", type, type)),
+                  std::string::npos)
+            << type << "\n" << run.out;
+    EXPECT_NE(run.out.find("component 'Rigidbody', field 'mass': must be > 0, got 0"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("unknown component type"), std::string::npos) << run.out;
+}

@@ -3,7 +3,6 @@
 #include "engine/scene/Template.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiComponents.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace UI = Engine::UI;
@@ -13,7 +12,6 @@ namespace {
 using UiFixture = TestSupport::UiFixture;
 
 TEST_F(UiFixture, TemplatesBuildUiWithEveryFieldKind) {
-    UI::RegisterUiComponents();
     Engine::TemplateAsset asset;
     asset.root = nlohmann::json::parse(R"({
       "name": "Menu", "components": [

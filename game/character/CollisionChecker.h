@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/scene/Component.h"
+#include "game/effects/IVfxController.h"
+
+namespace Game::Character {
+
+// A contact sensor on one body part. Entering any contact sets the flag and
+// leaving any contact clears it: there is no counting, so leaving one of two
+// simultaneous contacts reads as no contact until the next entry.
+class CollisionChecker final : public Engine::Component {
+public:
+    std::string TypeName() const override { return "Game.Character.CollisionChecker"; }
+
+    // Plays the dust effect at the first contact point of each entry.
+    bool spawnDustWhenCollission = false;
+
+    bool IsCollision() const { return isCollision; }
+
+    void Inject(Engine::DI::Container& container) override;
+    void OnCollisionEnter(const Engine::Collision& collision) override;
+    void OnCollisionExit(const Engine::Collision& collision) override;
+
+private:
+    std::shared_ptr<Effects::IVfxController> vfxController;  // none bound: no dust
+    bool isCollision = false;
+};
+
+}  // namespace Game::Character
