@@ -8,11 +8,13 @@
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
 #include "engine/platform/AudioClipAsset.h"
+#include "engine/platform/SettingsStore.h"
 #include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/gamecore/GameCoreConfig.h"
 #include "framework/gamecore/GameCoreModule.h"
 #include "framework/gamecore/LevelLoader.h"
+#include "framework/gamecore/Levels/LevelsConfig.h"
 #include "framework/gamecore/StateManagerProxy.h"
 #include "framework/modules/ModulesController.h"
 #include "tests/support/TempDir.h"
@@ -79,6 +81,18 @@ TEST(GameCoreBoot, TheBootEndsInTheMenuAfterTheFirstLevelLoaded) {
     EXPECT_TRUE(run.LevelLoaded("Level1"));  // the first catalogue entry's first sub-level
     EXPECT_EQ(run.Module()->ReportFigures(), (nlohmann::json{{"state", "CustomMenuState"}, {"level_id", "Level1"}}));
     EXPECT_EQ(run.log.Count(Engine::LogLevel::Error), 0u);
+}
+
+TEST(GameCoreBoot, TheCatalogueRemembersRepeatDrawsInTheSettingsStore) {
+    GameCoreBoot run;
+    ASSERT_NE(run.Module(), nullptr);
+    auto config = run.Module()->InjectionContainer()->Resolve<Movra::GameCore::Main::GameCoreConfig>();
+    auto store = run.app->AppContainer()->Resolve<Engine::Platform::ISettingsStore>();
+    Engine::LogCapture log;
+    const auto entry = config->LevelsConfig()->GetLevelConfig(10);  // past the three authored levels
+    EXPECT_FALSE(entry.SubLevels.empty());
+    EXPECT_EQ(store->GetInt("rrulc.rlll", -1), 10);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
 }
 
 TEST(GameCoreBoot, RemoteValuesReachTheSwitchesAndTheCatalogue) {
