@@ -11,6 +11,10 @@
 #include "framework/modules/IModuleLoadingWaiter.h"
 #include "framework/modules/Module.h"
 
+namespace Engine {
+class RunReport;
+}
+
 namespace Modules::Core::Modules::Scripts::Model::User {
 class User;
 }
@@ -43,7 +47,7 @@ public:
     virtual std::string GetSublevelId() const;
     // The module's figures for the run report: "state" (the current game
     // state's class name, or null) and "level_id" (the level whose asset
-    // arrived last, or null).
+    // arrived last, or null). Written to the report at every state change.
     nlohmann::json ReportFigures() const;
 
 protected:
@@ -58,6 +62,9 @@ protected:
     std::shared_ptr<GameCoreConfig> m_gameCoreConfig;
 
 private:
+    void WriteReport();
+
+    std::shared_ptr<Engine::RunReport> m_report;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
