@@ -24,7 +24,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
+#include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
+#include "game/flow/CustomStates.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/commands/AssetsProvider.h"
@@ -94,6 +96,8 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
     m_settings = Engine::Platform::OpenSettingsStore(m_options.dataDir);
     m_settings->AttachToFrameLoop(*m_loop);
 
+    // Before any configuration asset loads, so every one gets the remote values.
+    Movra::Core::Analytics::RemoteConfigValues::InstallFromDataFolder(m_options.dataDir, m_services.report);
     // The asset kinds the program loads (the "Preload" label holds sounds).
     Engine::Platform::RegisterAudioAssets();
     m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
@@ -158,9 +162,6 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_bootTrace = std::make_shared<Loading::BootTrace>();
     m_container = std::make_unique<Engine::DI::Container>("Application");
     Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
-    // The modules of LoaderConfigs; their sub-loader loads the player data too.
-    Game::Meta::RateUs::RegisterRateUs();
-    Movra::Modules::PrepareModulesInstallation(*m_container);
 
     m_services.assetsProvider = std::make_shared<Movra::Core::Commands::AssetsProvider>(m_assets.get());
     m_services.dataFolder = std::make_shared<Engine::Platform::DataFolder>(Engine::Platform::DataFolder{m_options.dataDir});
@@ -174,6 +175,10 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     AppServicesInstaller::InstallFirst(*m_container, m_services);
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
 
+    // The modules of LoaderConfigs; their sub-loader loads the player data too.
+    Game::Meta::RateUs::RegisterRateUs();
+    Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
+    Movra::Modules::PrepareModulesInstallation(*m_container);
     // Player data over the settings store.
     m_container->Installers().push_back(std::make_shared<Movra::Storage::DataInstaller>(m_settings));
     // The panel manager reads the game's panel registry when it is created.
@@ -246,6 +251,8 @@ int Application::Run() {
         for (int i = 0; i < m_scenes->SceneCount(); ++i)
             if (Engine::Scene* scene = m_scenes->GetSceneAt(i); scene->BuildIndex() >= 0) scenes.push_back(scene->Name());
         report.Set("scenes", std::move(scenes));
+        if (auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr)
+            report.Set("modules", modules->Container().ModuleNames());
         std::cout << report.Dump() << std::endl;
     }
     // A screenshot that was asked for and not written is a failed run.
