@@ -27,6 +27,7 @@ struct AppOptions {
     std::string scene;                // a scene of the build list loaded after the boot instead of the game scene
     // Windowed: PNGs of the frames at these times; the run ends after the last.
     std::vector<ScreenshotRequest> screenshots;
+    std::string showModule;           // a module shown by name once the boot has completed
 };
 
 // The limits of a run's length: longer asks are mistakes, not runs.

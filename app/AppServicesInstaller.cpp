@@ -12,39 +12,9 @@
 
 namespace App {
 
-namespace {
-
-using Movra::Core::Commands::AssetsProvider;
-
-// Starts the preload once the container is built, so a failed preload is
-// logged by the provider and the boot goes on.
-class BootPreload final : public Engine::DI::IInitializable {
-public:
-    explicit BootPreload(Engine::DI::Container& container)
-        : m_provider(container.Resolve<AssetsProvider>()), m_report(container.TryResolve<Engine::RunReport>()) {}
-
-    void Initialize() override {
-        if (m_report) m_report->Set("preload_completed", false);
-        std::weak_ptr<Engine::RunReport> report = m_report;
-        m_provider->PreloadCompleted.Add([report] {
-            if (auto r = report.lock()) r->Set("preload_completed", true);
-        }).Release();  // holds only a weak reference; lives as long as the provider
-        m_provider->PreloadAssets();
-    }
-
-private:
-    std::shared_ptr<AssetsProvider> m_provider;
-    std::shared_ptr<Engine::RunReport> m_report;
-};
-
-}  // namespace
-
 void AppServicesInstaller::InstallBindings(Engine::DI::Container& container) {
     const AppServices& s = m_services;
-    if (s.assetsProvider) {
-        container.Bind<AssetsProvider>().FromInstance(s.assetsProvider);
-        container.Bind<BootPreload>().AsSingle().NonLazy();
-    }
+    if (s.assetsProvider) container.Bind<Movra::Core::Commands::AssetsProvider>().FromInstance(s.assetsProvider);
     if (s.report) container.Bind<Engine::RunReport>().FromInstance(s.report);
     if (s.dataFolder) container.Bind<Engine::Platform::DataFolder>().FromInstance(s.dataFolder);
     if (s.audio) container.Bind<Engine::Platform::AudioDevice>().FromInstance(s.audio);

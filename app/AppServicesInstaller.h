@@ -38,11 +38,10 @@ struct AppServices {
     std::optional<int> gameSceneIndex;
 };
 
-// Binds the program's services in the application container and starts the
-// preload of the assets labelled "Preload" when the container is built (the
-// report's "preload_completed" turns true when it has finished). It runs
-// first of the application-wide installers, so every later one can resolve
-// them.
+// Binds the program's services in the application container (the modules'
+// boot step preloads the assets labelled "Preload" through the provider). It
+// runs first of the application-wide installers, so every later one can
+// resolve them.
 class AppServicesInstaller final : public Engine::DI::Installer {
 public:
     explicit AppServicesInstaller(AppServices services) : m_services(std::move(services)) {}

@@ -24,7 +24,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
+#include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
+#include "game/flow/CustomStates.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/commands/AssetsProvider.h"
@@ -33,6 +35,9 @@
 #include "framework/ui/MessageBoards.h"
 #include "framework/ui/UIInstaller.h"
 #include "framework/ui/UIManager.h"
+#include "framework/modules/LoaderConfigs.h"
+#include "framework/modules/ModulesController.h"
+#include "game/meta/RateUsModule.h"
 #include "game/ui/UIPanels.h"
 
 namespace App {
@@ -91,6 +96,8 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
     m_settings = Engine::Platform::OpenSettingsStore(m_options.dataDir);
     m_settings->AttachToFrameLoop(*m_loop);
 
+    // Before any configuration asset loads, so every one gets the remote values.
+    Movra::Core::Analytics::RemoteConfigValues::InstallFromDataFolder(m_options.dataDir, m_services.report);
     // The asset kinds the program loads (the "Preload" label holds sounds).
     Engine::Platform::RegisterAudioAssets();
     m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
@@ -168,7 +175,11 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     AppServicesInstaller::InstallFirst(*m_container, m_services);
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
 
-    // Player data over the settings store; its loader is one of the boot's sub-loaders.
+    // The modules of LoaderConfigs; their sub-loader loads the player data too.
+    Game::Meta::RateUs::RegisterRateUs();
+    Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
+    Movra::Modules::PrepareModulesInstallation(*m_container);
+    // Player data over the settings store.
     m_container->Installers().push_back(std::make_shared<Movra::Storage::DataInstaller>(m_settings));
     // The panel manager reads the game's panel registry when it is created.
     Game::UI::UIPanels::Register();
@@ -186,6 +197,12 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
 void Application::OnBootCompleted() {
     m_bootCompleted = true;
     Engine::Log::Info("Boot completed after {:.2f} s", Engine::Time::unscaledTime);
+    if (!m_options.showModule.empty()) {
+        auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr;
+        if (!modules || !modules->TryShowModule(m_options.showModule))
+            Engine::Log::Error("Module '{}' cannot be shown", m_options.showModule);
+        return;
+    }
     // A scene asked for by name is shown as it is.
     if (m_options.scene.empty()) ShowWelcomePopup();
 }
@@ -234,6 +251,8 @@ int Application::Run() {
         for (int i = 0; i < m_scenes->SceneCount(); ++i)
             if (Engine::Scene* scene = m_scenes->GetSceneAt(i); scene->BuildIndex() >= 0) scenes.push_back(scene->Name());
         report.Set("scenes", std::move(scenes));
+        if (auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr)
+            report.Set("modules", modules->Container().ModuleNames());
         std::cout << report.Dump() << std::endl;
     }
     // A screenshot that was asked for and not written is a failed run.

@@ -95,6 +95,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
                  "Load every asset and template, print each problem, exit non-zero when any is broken");
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: $RAGFLIP_ASSETS, else the repository's assets/)");
     cli.add_option("--scene", options.scene, "Load this scene of the build list after the boot instead of the game scene");
+    cli.add_option("--show-module", options.showModule, "Show the module NAME (e.g. RateUsModule) after the boot");
     cli.add_option("--screenshot", shotPaths, "Save a PNG of the window to FILE (repeatable); quit after the last")
         ->allow_extra_args(false);
     cli.add_option("--at", shotTimes, "Seconds after start at which the screenshot of the same position is taken (default 1)")

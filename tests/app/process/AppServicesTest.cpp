@@ -68,9 +68,8 @@ TEST(AppServices, EveryServiceIsInTheApplicationContainerBeforeTheOtherInstaller
     EXPECT_EQ(audio->DriverName(), "dummy") << "a headless run opens no sound card";
     EXPECT_EQ(&c.Resolve<Engine::RunReport>()->Json(), &app.Report().Json());
 
-    // The preload of the "Preload" label starts with the container and ends within the run.
+    // The boot's module step preloads the "Preload" label; it ends within the run.
     auto provider = c.Resolve<AssetsProvider>();
-    EXPECT_TRUE(provider->IsPreloading());
     EXPECT_EQ(app.Run(), 0);
     EXPECT_FALSE(provider->IsPreloading());
     EXPECT_EQ(app.Report().Json()["preload_completed"], true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "framework/data/DataModelsLoader.h"
 #include "tests/framework/data/DataFixture.h"
 
 using Engine::LogCapture;
@@ -160,7 +161,10 @@ TEST_F(DataFixture, EveryModelHasItsOwnKeyAndBootLoadsThemInOrder) {
     EXPECT_EQ(keys, (std::vector<std::string>{kUserKey, "Modules.Core.Modules.Scripts.Model.GameData.GameDataModel",
                                               "PlayerData.AdditionalUserData"}));
 
-    auto loader = container.Resolve<Movra::Core::Commands::IAppSubLoader>();
+    // The boot runs these steps inside the modules' loader; the class is not bound.
+    EXPECT_FALSE(container.HasBinding<Movra::Core::Commands::IAppSubLoader>());
+    auto loader = std::make_shared<Movra::Storage::DataModelsLoader>();
+    loader->Inject(container);
     bool ok = false;
     auto command = loader->GetLoader();
     command->Completed.Add([&](Movra::Core::Commands::ICommand&, bool result) { ok = result; }).Release();
@@ -239,7 +243,8 @@ TEST_F(DataFixture, BootLoadsEveryOtherModelWhenOneRecordIsUnreadable) {
     store->SetString("PlayerData.AdditionalUserData", R"({"UserWinCount": 7})");
     store->SetString("Modules.Core.Modules.Scripts.Model.GameData.GameDataModel", "{}");
 
-    auto loader = container.Resolve<Movra::Core::Commands::IAppSubLoader>();
+    auto loader = std::make_shared<Movra::Storage::DataModelsLoader>();  // as the modules' boot step runs it
+    loader->Inject(container);
     bool completed = false, ok = false;
     LogCapture log;
     auto command = loader->GetLoader();
