@@ -18,6 +18,7 @@
 #include "engine/scene/AssetValidation.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
+#include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
@@ -94,6 +95,8 @@ Application::~Application() {
 
 void Application::StartBoot() {
     namespace Loading = Movra::Modules::Core::Loading;
+    // Before any configuration asset loads, so every one gets the remote values.
+    Movra::Core::Analytics::RemoteConfigValues::InstallFromDataFolder(m_options.dataDir);
     m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
     m_scenes = std::make_unique<Engine::SceneManager>(*m_world, *m_assets);
 

@@ -8,6 +8,7 @@
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/AssetValidation.h"
+#include "game/flow/CustomStates.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     App::AppOptions options;
     if (auto exitCode = App::ParseCommandLine(argc, argv, options)) return *exitCode;
     Engine::Log::SetLevel(options.logLevel);
+    Game::Flow::RegisterFlowStates();  // the game core's assets and the game state machine's behaviours
     if (options.validateAssets) {
         Engine::Platform::AudioDevice audio;  // decodes the sounds (silently when there is no sound card)
         audio.Open();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/di/Installer.h"
+
+namespace Movra::GameCore::Main {
+
+class GameCoreConfig;
+class GameCoreAnalyticsConfig;
+
+// The game core module's bindings, in order: its configurations (when
+// given), an in-memory analytics when none is bound, the game core data
+// model, the factory of level resource loaders keyed by level id, the state
+// hub under its type and its five interfaces, the SessionArgs signal (firing
+// it with no subscriber is allowed), the loading status, and the module.
+class Installer final : public Engine::DI::Installer {
+public:
+    Installer(std::shared_ptr<GameCoreConfig> config, std::shared_ptr<GameCoreAnalyticsConfig> analyticsConfig);
+    void InstallBindings(Engine::DI::Container& container) override;
+
+private:
+    std::shared_ptr<GameCoreConfig> m_config;
+    std::shared_ptr<GameCoreAnalyticsConfig> m_analyticsConfig;
+};
+
+}  // namespace Movra::GameCore::Main
