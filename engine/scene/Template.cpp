@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/core/OutsideText.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/BuiltInLoaders.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -51,8 +52,8 @@ struct PendingFields {
 };
 
 bool HasOnly(const json& node, std::initializer_list<const char*> keys, std::string& unknown) {
-    for (const auto& [key, value] : node.items()) {
-        (void)value;
+    for (const auto& item : node.items()) {
+        const std::string& key = item.key();  // a plain name: older clang cannot capture a structured binding
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
             unknown = key;
             return false;
@@ -89,6 +90,19 @@ public:
             if (node["name"].is_string()) name = node["name"].get<std::string>();
             else error(parentPath.empty() ? "<root>" : parentPath + "/?", "\"name\" must be a string");
         }
+
+        // Every later step (paths, transforms, teardown) recurses once per
+        // level: a tree deeper than this is refused, not built.
+        if (m_depth >= kMaxObjectDepth) {
+            error(parentPath.empty() ? "<root>" : Excerpt(parentPath) + "/?",
+                  fmt::format("objects nest deeper than {} levels", kMaxObjectDepth));
+            return nullptr;
+        }
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(++d) {}
+            ~Level() { --depth; }
+        } level(m_depth);
 
         if (node.contains("template")) return BuildInstance(node, parent, scene, scope, parentPath);
 
@@ -176,6 +190,9 @@ public:
     }
 
 private:
+    static constexpr int kMaxObjectDepth = 128;
+    int m_depth = 0;
+
     GameObject* BuildInstance(const json& node, GameObject* parent, Scene* scene, IdScope& scope,
                               const std::string& parentPath) {
         std::string shownPath = parentPath.empty() ? "<root>" : parentPath + "/?";

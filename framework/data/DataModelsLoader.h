@@ -10,7 +10,8 @@
 namespace Movra::Storage {
 
 // Loads every data model registered in the container at that moment, one
-// after another in registration order. The boot sequence runs it as one of
+// after another in registration order; each on its own, so one that fails
+// (kept on its defaults) does not stop the others. The boot sequence runs it as one of
 // its sub-loaders; the module system's loader puts the same steps first in
 // its own sequence (AddLoadSteps).
 class DataModelsLoader final : public Core::Commands::IAppSubLoader, public Engine::DI::IInjectable {

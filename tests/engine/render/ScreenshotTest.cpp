@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,19 @@ XvfbRun UnderXvfb(const std::vector<std::string>& args, const TestSupport::TempD
     return run;
 }
 
+// The opacity of a pop-up's full-screen blocker, as authored ("#rrggbbaa").
+double BlockerOpacity(const std::string& panel) {
+    std::ifstream in(TestSupport::SourceDir() / "assets" / "ui" / (panel + ".json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string json = text.str();
+    const size_t blocker = json.find("\"Blocker\"");
+    const size_t colour = json.find("\"color\": \"#", blocker);
+    if (blocker == std::string::npos || colour == std::string::npos) return 0.0;
+    const std::string hex = json.substr(colour + 11, 8);
+    return hex.size() == 8 ? std::stoi(hex.substr(6, 2), nullptr, 16) / 255.0 : 0.0;
+}
+
 struct Pixels {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
@@ -98,6 +112,11 @@ struct Pixels {
     }
     // Row 0 is the top of the picture.
     const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    // Undoes a black overlay of opacity `alpha` drawn over everything.
+    void Undim(double alpha) {
+        for (size_t i = 0; i < rgba.size(); ++i)
+            if (i % 4 != 3) rgba[i] = static_cast<uint8_t>(std::min(255.0, rgba[i] / (1.0 - alpha) + 0.5));
+    }
     // Distinct colours in a box, each channel cut to 16 levels.
     std::map<uint32_t, int> Colours(int x0, int y0, int x1, int y1) const {
         std::map<uint32_t, int> counts;
@@ -122,6 +141,10 @@ TEST(Screenshot, TheDemoSceneAndItsTitleArePlainlyVisible) {
     ASSERT_TRUE(png.Load(shot)) << IMG_GetError();
     ASSERT_EQ(png.width, 540);
     ASSERT_EQ(png.height, 960);
+    // The welcome board is up by now and, being modal, dims the scene behind
+    // it by its blocker's opacity: undo that to judge the scene itself.
+    ASSERT_NE(run.err.find("Welcome pop-up shown after"), std::string::npos) << run.err;
+    png.Undim(BlockerOpacity("ConfirmPopupPanel"));
 
     // The scene: sky, ground and lit shapes in the lower half give many colours.
     EXPECT_GT(png.Colours(0, 480, 540, 960).size(), 40u);
