@@ -23,6 +23,10 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
         std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// The row the player keeps to below the top: the middle one, the lower of
+// the two for an even count, so that a bot is always left above to pass.
+int MiddleRow(int rows) { return (rows - 1) / 2; }
+
 int PlayerIndex(const std::vector<LeaderBoardInfo>& rows) {
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].isPlayer) return static_cast<int>(i);
@@ -89,13 +93,16 @@ void LeaderBoardProvider::Initialize() {
         MakeWindow();
         return;
     }
+    RepairWindow();
+}
+
+void LeaderBoardProvider::RepairWindow() {
     const std::string problem = WindowProblem();
-    if (!problem.empty()) {
-        Engine::Log::Error("LeaderBoardData: the stored rows are not a board window ({}); a new window is made keeping "
-                           "{} points",
-                           problem, m_data->PlayerPoints());
-        MakeWindow();
-    }
+    if (problem.empty()) return;
+    Engine::Log::Error("LeaderBoardData: the stored rows are not a board window ({}); a new window is made keeping {} "
+                       "points",
+                       problem, m_data->PlayerPoints());
+    MakeWindow();
 }
 
 void LeaderBoardProvider::CalculatePoints() { AddPlayerPoints(WinPoints); }
@@ -128,13 +135,12 @@ void LeaderBoardProvider::MakeWindow() {
     const int32_t n = m_config.placesToShow;
     const int32_t maxPlaces = m_config.maxPlaces;
     const int32_t start = m_config.startPlayerPlace;
-    // A fresh board puts the player at startPlayerPlace counted up from the
-    // lowest place; a rebuilt one keeps a place still on the board, in the
-    // middle row where the board allows.
+    // A fresh board starts at startPlayerPlace; a rebuilt one keeps a place
+    // still on the board. The player takes the middle row where the board
+    // allows (higher at its top, lower at its bottom), so there are bots to pass.
     const int32_t stored = m_data->PlayerPlace();
     const int32_t place = stored >= 1 && stored <= maxPlaces ? stored : start;
-    const int32_t playerIndex =
-        place == start ? maxPlaces - start : std::min(std::max(n / 2, n - place), maxPlaces - place);
+    const int32_t playerIndex = std::min(std::max(MiddleRow(n), n - place), maxPlaces - place);
 
     const int32_t points = m_data->PlayerPoints();
     int32_t score = points;
@@ -164,12 +170,7 @@ void LeaderBoardProvider::AddPlayerPoints(int32_t playerPoints) {
         Engine::Log::Warning("LeaderBoardProvider: {} points counted as 0 (a win never lowers the score)", playerPoints);
         playerPoints = 0;
     }
-    if (!WindowProblem().empty()) {
-        Engine::Log::Error("LeaderBoardData: the stored rows are not a board window ({}); a new window is made keeping "
-                           "{} points",
-                           WindowProblem(), m_data->PlayerPoints());
-        MakeWindow();
-    }
+    RepairWindow();
     m_data->AddPlayerPoints(playerPoints);
 
     std::vector<LeaderBoardInfo> rows = m_data->LeaderBoardInfos();
@@ -190,10 +191,11 @@ void LeaderBoardProvider::AddPlayerPoints(int32_t playerPoints) {
     // The player's new row: the middle one, higher when the window reaches the
     // top of the board, and never above the rows it has below it.
     const int n = static_cast<int>(rows.size());
-    const int j = std::min(std::max(n / 2, n - q), k);
+    const int j = std::min(std::max(MiddleRow(n), n - q), k);
     // Rows below the player beyond j leave; as many bots are invented above.
     const int drop = k - j;
-    // The five-row board keeps its lowest row and drops the ones above it.
+    // The five-row board drops the rows just above its lowest one, which
+    // stays; other sizes drop from the bottom.
     const int from = n == 5 ? std::max(drop - 1, 0) : 0;
     rows.erase(rows.begin() + from, rows.begin() + from + drop);
     int32_t top = rows.back().points;

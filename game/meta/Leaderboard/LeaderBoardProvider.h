@@ -20,7 +20,8 @@ namespace Game::UI::Widgets::Leaderboard {
 // by every change: exactly one player row at PlayerPlace, rows lowest score
 // first with places consecutive (one apart, the highest score at the lowest
 // place number), all within 1 .. maxPlaces; the player's place never rises.
-// Below the top of the board the player keeps to the middle row.
+// Below the top of the board the player keeps to the middle row (the lower
+// of the two for an even count).
 class LeaderBoardProvider final : public Engine::DI::IInitializable {
 public:
     // The points of the level just won (the level's coins), set before CalculatePoints.
@@ -47,7 +48,11 @@ public:
     std::string WindowProblem() const;
 
 private:
+    // A window around the player's place (the start place when it is not on
+    // the board) with the player's points; bots above score more.
     void MakeWindow();
+    // MakeWindow, with an error, when the stored rows break the invariant.
+    void RepairWindow();
     int32_t NextGap();
 
     LeaderBoardConfig m_config;
