@@ -38,8 +38,10 @@ TEST(BootReport, AHeadlessRunBootsToTheGameSceneAndReportsEveryPhaseAndTarget) {
         << report.dump();
     // 0.25 before the waiters, 0.55 before the sub-loaders and again as their
     // progress is first read (0); the player-data loader then moves through
-    // its three models (0.55 + k/3 x 0.45), and the completion sets 1.
-    EXPECT_EQ(report["loading_targets"], (nlohmann::json{0.25, 0.55, 0.55, 0.7, 0.85, 1.0, 1.0})) << report.dump();
+    // its four models, the shop record last (0.55 + k/4 x 0.45), and the
+    // completion sets 1.
+    EXPECT_EQ(report["loading_targets"], (nlohmann::json{0.25, 0.55, 0.55, 0.6625, 0.775, 0.8875, 1.0, 1.0}))
+        << report.dump();
     EXPECT_EQ(report["boot_completed"], true);
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 }
