@@ -488,3 +488,23 @@ TEST(LeaderBoardAssets, ABrokenBoardAssetFailsValidationNamingTheField) {
         EXPECT_TRUE(found) << ::testing::PrintToString(report.problems);
     }
 }
+
+TEST_F(BoardFixture, BoundInALevelScopeTheProviderStartsTheBoardWhenTheScopeIsBuilt) {
+    auto config = MakeConfig();
+    auto level = container.CreateSubContainer("Level");
+    level->Bind<LeaderBoardConfig>().FromInstance(config);
+    Movra::Storage::DataModel<>::BindData<LeaderBoardData>(*level);
+    level->BindInterfacesAndSelfTo<LeaderBoardProvider>().AsSingle();
+    level->Build(&loop);
+
+    auto provider = level->Resolve<LeaderBoardProvider>();
+    auto bound = level->Resolve<LeaderBoardData>();
+    EXPECT_EQ(bound->PlayerPlace(), 997);
+    EXPECT_EQ(Broken(*bound, provider->Config()), "");
+    EXPECT_FALSE(store->GetString(kBoardKey).empty());
+
+    LeaderBoardProvider::WinPoints = 9;
+    provider->CalculatePoints();
+    EXPECT_EQ(bound->PlayerPoints(), 9);
+    EXPECT_LT(bound->PlayerPlace(), 997);
+}
