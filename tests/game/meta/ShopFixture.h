@@ -21,23 +21,23 @@ namespace TestSupport {
 
 namespace ShopModel = Game::Shop::Data;
 
-struct ItemSpec {
+struct ItemEntry {
     std::string id;
     bool isDefault = false;
 };
 
-inline std::shared_ptr<ShopModel::ShopItemConfig> MakeItem(const ItemSpec& spec) {
+inline std::shared_ptr<ShopModel::ShopItemConfig> MakeItem(const ItemEntry& entry) {
     auto item = std::make_shared<ShopModel::ShopItemConfig>();
-    item->itemId = spec.id;
-    item->isDefault = spec.isDefault;
-    item->skinData.skinPath = "skins/" + spec.id;
+    item->itemId = entry.id;
+    item->isDefault = entry.isDefault;
+    item->skinData.skinPath = "skins/" + entry.id;
     return item;
 }
 
-inline ShopModel::CategoryData MakeCategory(ShopModel::CategoryType type, std::initializer_list<ItemSpec> items) {
+inline ShopModel::CategoryData MakeCategory(ShopModel::CategoryType type, std::initializer_list<ItemEntry> items) {
     ShopModel::CategoryData category;
     category.categoryType = type;
-    for (const auto& spec : items) category.allItems.push_back(MakeItem(spec));
+    for (const auto& entry : items) category.allItems.push_back(MakeItem(entry));
     return category;
 }
 
