@@ -19,6 +19,7 @@ struct AppOptions {
     std::string assetsDir;            // the assets folder (default: see Engine::FindAssetsRoot)
     std::string screenshotPath;       // windowed: save a PNG of the frame at screenshotAt, then quit
     double screenshotAt = 1.0;        // seconds of real time after start
+    std::string showModule;           // a module shown by name once the boot has completed
 };
 
 // Parses argv. On a bad command line prints one line to standard error and

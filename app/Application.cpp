@@ -26,6 +26,9 @@
 #include "framework/ui/MessageBoards.h"
 #include "framework/ui/UIInstaller.h"
 #include "framework/ui/UIManager.h"
+#include "framework/modules/LoaderConfigs.h"
+#include "framework/modules/ModulesController.h"
+#include "game/meta/RateUsModule.h"
 #include "game/ui/UIPanels.h"
 
 namespace App {
@@ -104,7 +107,10 @@ void Application::StartBoot() {
     m_bootTrace = std::make_shared<Loading::BootTrace>();
     m_container = std::make_unique<Engine::DI::Container>("Application");
     Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
-    // Player data over the settings store; its loader is one of the boot's sub-loaders.
+    // The modules of LoaderConfigs; their sub-loader loads the player data too.
+    Game::Meta::RateUs::RegisterRateUs();
+    Movra::Modules::PrepareModulesInstallation(*m_container);
+    // Player data over the settings store.
     m_container->Installers().push_back(std::make_shared<Movra::Storage::DataInstaller>(m_settings));
     // The panel manager reads the game's panel registry when it is created.
     Game::UI::UIPanels::Register();
@@ -121,7 +127,13 @@ void Application::StartBoot() {
 void Application::OnBootCompleted() {
     m_bootCompleted = true;
     Engine::Log::Info("Boot completed after {:.2f} s", Engine::Time::unscaledTime);
-    ShowWelcomePopup();
+    if (m_options.showModule.empty()) {
+        ShowWelcomePopup();
+        return;
+    }
+    auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr;
+    if (!modules || !modules->TryShowModule(m_options.showModule))
+        Engine::Log::Error("Module '{}' cannot be shown", m_options.showModule);
 }
 
 void Application::ShowWelcomePopup() {
@@ -157,6 +169,8 @@ void Application::ReportBoot() {
     m_report["boot_phases"] = m_bootTrace->phases;
     m_report["loading_targets"] = std::move(targets);
     m_report["boot_completed"] = m_bootCompleted;
+    if (auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr)
+        m_report["modules"] = modules->Container().ModuleNames();
 }
 
 bool Application::ShouldStop() {

@@ -45,6 +45,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
                  "Load every asset and template, print each problem, exit non-zero when any is broken");
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: $RAGFLIP_ASSETS, else the repository's assets/)");
     cli.add_option("--screenshot", options.screenshotPath, "Save a PNG of the window to FILE, then quit");
+    cli.add_option("--show-module", options.showModule, "Show the module NAME (e.g. RateUsModule) after the boot");
     cli.add_option("--at", options.screenshotAt, "Seconds after start at which --screenshot is taken")
         ->check(nonNegative);
 

@@ -1,7 +1,6 @@
 #include "framework/data/DataInstaller.h"
 
 #include "engine/di/Container.h"
-#include "framework/data/DataModelsLoader.h"
 #include "framework/data/AdditionalUserData.h"
 #include "framework/data/GameDataModel.h"
 #include "framework/data/User.h"
@@ -25,8 +24,6 @@ void DataInstaller::InstallBindings(Engine::DI::Container& container) {
     DataModel<>::BindData<Model::User::User>(container);
     DataModel<>::BindAutoBindDataModels(container);
     DataModel<>::BindData<PlayerData::AdditionalUserData>(container);
-
-    container.BindInterfacesAndSelfTo<DataModelsLoader, Core::Commands::IAppSubLoader>().AsSingle();
 }
 
 }  // namespace Movra::Storage

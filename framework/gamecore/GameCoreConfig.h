@@ -6,6 +6,7 @@
 #include "engine/di/Lifecycle.h"
 #include "framework/analytics/RemoteConfig.h"
 #include "framework/gamecore/ResultScreenItem.h"
+#include "framework/modules/LoadingModuleConfig.h"
 
 namespace Movra::GameCore::Levels {
 class LevelsConfig;
@@ -18,7 +19,9 @@ namespace Movra::GameCore::Main {
 
 // The game core module's configuration (nothing of it is remote). Injecting
 // it injects the level catalogue once.
-class GameCoreConfig : public Core::Analytics::RemoteConfig, public Engine::DI::IInjectable {
+class GameCoreConfig : public Core::Analytics::RemoteConfig,
+                       public Engine::DI::IInjectable,
+                       public Movra::Modules::IInstanceBinding {
 public:
     bool UnloadLevelBeforeResult = false;  // hide the won level before the result UI
     bool LevelPreLoads = true;             // load the first level while loading; preload the next after a win
@@ -43,14 +46,18 @@ public:
     bool ShowLosePanelOnLose() const { return m_showLosePanelOnLose; }
 
     void Inject(Engine::DI::Container& container) override;
+    // As a module's configuration: bound under its own class too.
+    void BindInstance(Engine::DI::Container& container, const std::shared_ptr<Engine::ConfigAsset>& self) override;
 
 private:
     bool m_injected = false;
 };
 
 // Switches of the framework states' analytics events, each remote.
-class GameCoreAnalyticsConfig : public Core::Analytics::RemoteConfig {
+class GameCoreAnalyticsConfig : public Core::Analytics::RemoteConfig, public Movra::Modules::IInstanceBinding {
 public:
+    void BindInstance(Engine::DI::Container& container, const std::shared_ptr<Engine::ConfigAsset>& self) override;
+
     bool SendEventGameStart = true;
     bool SendEventGameFail = true;
     bool SendEventCompleteLevel = true;

@@ -6,22 +6,43 @@
 #include "engine/di/Container.h"
 #include "framework/data/User.h"
 #include "framework/gamecore/GameCoreConfig.h"
+#include "framework/gamecore/Installer.h"
+#include "framework/gamecore/LevelLoader.h"
 #include "framework/gamecore/Levels/LevelsConfig.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace Movra::GameCore::Main {
 
+const Movra::Modules::ClassChain& GameCoreModule::Chain() const {
+    using Movra::Modules::ChainOf;
+    static const Movra::Modules::ClassChain chain =
+        Movra::Modules::ClassChain::Make<ChainOf<GameCoreModule, IGameCore, Movra::Modules::IModuleLoadingWaiter>,
+                                         ChainOf<Movra::Modules::Module>>();
+    return chain;
+}
+
 GameCoreModule::~GameCoreModule() { *m_alive = false; }
 
-void GameCoreModule::Inject(Engine::DI::Container& container) {
+void GameCoreModule::OnBindingBase(Engine::DI::Container& container) {
+    Module::OnBindingBase(container);
+    Installer().InstallBindings(container);
+    // The states reach the level loader of the module's content through the container.
+    if (Engine::GameObject* object = GetGameObject())
+        if (auto* loader = object->GetComponentInChildren<Gameplay::LevelLoader>(true))
+            container.Bind<Gameplay::LevelLoader>().FromInstance(*loader);
+}
+
+void GameCoreModule::OnInject(Engine::DI::Container& container) {
+    Module::OnInject(container);
     m_loadingState = container.TryResolve<Gameplay::ILoadingState>();
     Analytics = container.TryResolve<Core::Analytics::IAnalytics>();
     User = container.TryResolve<::Modules::Core::Modules::Scripts::Model::User::User>();
     m_gameCoreConfig = container.TryResolve<GameCoreConfig>();
 }
 
-void GameCoreModule::Initialize() {
-    if (m_initialized || !Analytics) return;
-    m_initialized = true;
+void GameCoreModule::OnInit() {
+    Module::OnInit();
+    if (!Analytics) return;
     // The filler outlives nothing: once the module is gone it adds nothing.
     std::weak_ptr<bool> alive = m_alive;
     Analytics->ParametersFiller().push_back([this, alive](Core::Analytics::AnalyticsParameters parameters) {
@@ -35,7 +56,7 @@ void GameCoreModule::ShowResult(const std::shared_ptr<Gameplay::SessionArgs>& ar
     Engine::Log::Warning("The result screen is not available yet; the session result is not shown");
 }
 
-bool GameCoreModule::NeedWaitLoadingScreen() const { return !m_loadingState || !m_loadingState->IsComplete(); }
+bool GameCoreModule::NeedWaitLoadingScreen() { return !m_loadingState || !m_loadingState->IsComplete(); }
 
 Core::Analytics::AnalyticsParameters GameCoreModule::DefaultParameters(Core::Analytics::AnalyticsParameters parameters) const {
     parameters["level_number"] = User ? User->Data().CurrentLevelNumber : 0;
@@ -54,6 +75,11 @@ std::string GameCoreModule::GetSublevelId() const {
     int index = number == user.CurrentLevelIndex.Value() + 1 ? user.CurrentSubLevel.Value() : last;
     index = std::clamp(index, 0, last);
     return entry.SubLevels[static_cast<size_t>(index)];
+}
+
+void RegisterGameCoreModule() {
+    static const auto module = Engine::ComponentDeclaration<GameCoreModule>("Movra.GameCore.Main.GameCoreModule");
+    (void)module;
 }
 
 }  // namespace Movra::GameCore::Main

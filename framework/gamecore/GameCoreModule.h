@@ -3,10 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/di/Lifecycle.h"
 #include "framework/analytics/IAnalytics.h"
 #include "framework/gamecore/GameStateInterfaces.h"
 #include "framework/gamecore/IGameCore.h"
+#include "framework/modules/IModuleLoadingWaiter.h"
+#include "framework/modules/Module.h"
 
 namespace Modules::Core::Modules::Scripts::Model::User {
 class User;
@@ -16,20 +17,23 @@ namespace Movra::GameCore::Main {
 
 class GameCoreConfig;
 
-// The play session's owner: it keeps the boot's loading screen until the
-// game state machine has left its loading state, and gives every analytics
-// event the level number, the sub-level id and the coin balance.
-class GameCoreModule : public IGameCore, public Engine::DI::IInjectable, public Engine::DI::IInitializable {
+// The play session's module: its content holds the game state machine and
+// the level loader. Installing it installs the game core's bindings (and
+// binds the level loader of its content); it keeps the boot's loading screen
+// until the state machine has left its loading state, and gives every
+// analytics event the level number, the sub-level id and the coin balance.
+class GameCoreModule : public Movra::Modules::Module,
+                       public IGameCore,
+                       public Movra::Modules::IModuleLoadingWaiter {
 public:
+    static constexpr const char* Name = "GameCoreModule";
+    std::string TypeName() const override { return "Movra.GameCore.Main.GameCoreModule"; }
+    const Movra::Modules::ClassChain& Chain() const override;
     ~GameCoreModule() override;
-
-    void Inject(Engine::DI::Container& container) override;
-    // Adds DefaultParameters to the analytics parameter fillers.
-    void Initialize() override;
 
     void ShowResult(const std::shared_ptr<Gameplay::SessionArgs>& args) override;
     // True until the loading state has been left (once false, it stays false).
-    virtual bool NeedWaitLoadingScreen() const;
+    bool NeedWaitLoadingScreen() override;
     // "level_number", "sublevel_id" and "coins", overwriting those keys.
     virtual Core::Analytics::AnalyticsParameters DefaultParameters(Core::Analytics::AnalyticsParameters parameters = {}) const;
     // The sub-level id of the level with the user's CurrentLevelNumber: the
@@ -37,6 +41,11 @@ public:
     virtual std::string GetSublevelId() const;
 
 protected:
+    void OnBindingBase(Engine::DI::Container& container) override;
+    void OnInject(Engine::DI::Container& container) override;
+    // After the module's own start: adds DefaultParameters to the analytics parameter fillers.
+    void OnInit() override;
+
     std::shared_ptr<Gameplay::ILoadingState> m_loadingState;
     std::shared_ptr<Core::Analytics::IAnalytics> Analytics;
     std::shared_ptr<::Modules::Core::Modules::Scripts::Model::User::User> User;
@@ -44,7 +53,9 @@ protected:
 
 private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    bool m_initialized = false;
 };
+
+// Makes the module's component type known to templates (idempotent).
+void RegisterGameCoreModule();
 
 }  // namespace Movra::GameCore::Main

@@ -3,6 +3,8 @@
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "framework/gamecore/GameCoreConfig.h"
+#include "framework/gamecore/GameCoreModule.h"
+#include "framework/modules/LoaderConfigs.h"
 #include "framework/gamecore/LevelInfo.h"
 #include "framework/gamecore/LevelLoader.h"
 #include "framework/gamecore/Levels/LevelsConfig.h"
@@ -98,7 +100,7 @@ void DeclareTypes() {
 }  // namespace
 
 void RegisterGameCoreTypes() {
-    static const bool declared = (DeclareTypes(), true);
+    static const bool declared = (Movra::Modules::RegisterModuleTypes(), DeclareTypes(), Main::RegisterGameCoreModule(), true);
     (void)declared;
     auto& behaviours = Engine::StateMachineBehaviourRegistry::Global();
     if (!behaviours.Contains("LoadingState")) behaviours.Register<Gameplay::States::LoadingState>("LoadingState");

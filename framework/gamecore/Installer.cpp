@@ -5,7 +5,6 @@
 #include "framework/analytics/RecordingAnalytics.h"
 #include "framework/gamecore/DataModel.h"
 #include "framework/gamecore/GameCoreConfig.h"
-#include "framework/gamecore/GameCoreModule.h"
 #include "framework/gamecore/GameCoreRegistrations.h"
 #include "framework/gamecore/LevelResourceLoader.h"
 #include "framework/gamecore/LoadingStateStatus.h"
@@ -37,7 +36,6 @@ void Installer::InstallBindings(Engine::DI::Container& container) {
         .AsSingle();
     container.DeclareSignal<SessionArgs>(Engine::DI::SignalSubscribers::Optional);
     container.BindInterfacesAndSelfTo<LoadingStateStatus, ILoadingState>().AsSingle();
-    container.BindInterfacesAndSelfTo<GameCoreModule, IGameCore>().AsSingle().NonLazy();
 }
 
 }  // namespace Movra::GameCore::Main

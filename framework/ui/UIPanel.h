@@ -7,7 +7,7 @@
 #include "engine/core/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
-#include "framework/ui/SubscriptionStage.h"
+#include "framework/commands/SubscriptionStage.h"
 #include "framework/ui/UIPanelAnimator.h"
 #include "framework/ui/UIPanelData.h"
 

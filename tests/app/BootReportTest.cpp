@@ -37,9 +37,13 @@ TEST(BootReport, AHeadlessRunBootsToTheGameSceneAndReportsEveryPhaseAndTarget) {
                                                      "game_scene_loaded", "boot_scene_unloaded", "loading_hidden"}))
         << report.dump();
     // 0.25 before the waiters, 0.55 before the sub-loaders and again as their
-    // progress is first read (0); the player-data loader then moves through
-    // its three models (0.55 + k/3 x 0.45), and the completion sets 1.
-    EXPECT_EQ(report["loading_targets"], (nlohmann::json{0.25, 0.55, 0.55, 0.7, 0.85, 1.0, 1.0})) << report.dump();
+    // progress is first read (0); the modules' sub-loader then reports 0.45
+    // (preload), 0.75 (player data and modules), 0.95 (main module) and 1,
+    // each read as 0.55 + v x 0.45; the completion sets 1.
+    EXPECT_EQ(report["loading_targets"], (nlohmann::json{0.25, 0.55, 0.55, 0.7525, 0.8875, 0.9775, 1.0, 1.0}))
+        << report.dump();
+    // Modules loaded at start are registered, in registration order.
+    EXPECT_EQ(report["modules"], (nlohmann::json{"RateUsModule"})) << report.dump();
     EXPECT_EQ(report["boot_completed"], true);
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 }

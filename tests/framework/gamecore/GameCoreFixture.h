@@ -20,6 +20,7 @@
 #include "framework/data/DataInstaller.h"
 #include "framework/data/User.h"
 #include "framework/gamecore/GameCoreConfig.h"
+#include "framework/gamecore/GameCoreModule.h"
 #include "framework/gamecore/Installer.h"
 #include "framework/gamecore/LevelLoader.h"
 #include "framework/gamecore/Levels/LevelsConfig.h"
@@ -48,6 +49,7 @@ struct GameCoreFixture : ::testing::Test {
     std::shared_ptr<Movra::GameCore::Levels::LevelsConfig> levels =
         std::make_shared<Movra::GameCore::Levels::LevelsConfig>();
     std::shared_ptr<Movra::GameCore::Gameplay::StateManagerProxy> proxy;
+    Movra::GameCore::Main::GameCoreModule* module = nullptr;
     int savedFrameRate = Engine::Time::targetFrameRate;
 
     void SetUp() override {
@@ -59,10 +61,16 @@ struct GameCoreFixture : ::testing::Test {
     }
     void TearDown() override { Engine::Time::targetFrameRate = savedFrameRate; }
 
+    // The module part installs the game core's bindings, as the module loader has it do.
     void BuildCore() {
         core = app.CreateSubContainer("GameCore");
-        core->Installers().push_back(std::make_shared<Movra::GameCore::Main::Installer>(config, analyticsConfig));
+        core->Bind<Movra::GameCore::Main::GameCoreConfig>().FromInstance(config);
+        core->QueueForInject(config);
+        core->Bind<Movra::GameCore::Main::GameCoreAnalyticsConfig>().FromInstance(analyticsConfig);
+        module = Engine::GameObject::Create("GameCoreModule")->AddComponent<Movra::GameCore::Main::GameCoreModule>();
+        module->InstallBindings(*core);
         core->Build(&loop);
+        module->Inject(*core);
         proxy = core->Resolve<Movra::GameCore::Gameplay::StateManagerProxy>();
     }
 

@@ -260,7 +260,8 @@ TEST_F(GameStates, TheGraphOfTheGame) {
 TEST_F(GameStates, LoadingScreenWaitsUntilTheLoadingStateIsLeft) {
     config->LevelPreLoads = false;
     BuildCore();
-    auto module = core->Resolve<Main::GameCoreModule>();
+    EXPECT_EQ(core->Resolve<Main::GameCoreModule>().get(), module);
+    EXPECT_EQ(core->Resolve<Main::IGameCore>().get(), static_cast<Main::IGameCore*>(module));
     EXPECT_TRUE(module->NeedWaitLoadingScreen());  // from creation
     Engine::Animator* machine = CreateStateMachine();
     Frames(1);
@@ -282,7 +283,6 @@ TEST_F(GameStates, LoadingScreenWaitsUntilTheLoadingStateIsLeft) {
 TEST_F(GameStates, SublevelIdAndDefaultParametersInAndOutsidePlay) {
     levels->Levels = {Entry("a", {"A0"}), Entry("b", {"B0", "B1", "B2"}), Entry("c", {"C0"})};
     BuildCore();
-    auto module = core->Resolve<Main::GameCoreModule>();
     auto& data = user->Data();
     struct Case {
         int number, index, subLevel;

@@ -224,7 +224,6 @@ TEST_F(Loading, MissingIdsAndBrokenAssetsFailTheWaitingCallbacks) {
 
 TEST_F(Loading, TheLoadingStateWaitsForItsLevelThenOpensTheMenu) {
     core->Bind<LevelLoader>().FromInstance(*loader);
-    auto module = core->Resolve<Main::GameCoreModule>();
     Engine::Animator* machine = CreateStateMachine();
     Frames(1);
     EXPECT_EQ(StateName(*machine), "loading");

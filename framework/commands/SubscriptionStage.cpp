@@ -1,4 +1,4 @@
-#include "framework/ui/SubscriptionStage.h"
+#include "framework/commands/SubscriptionStage.h"
 
 namespace Movra::Core {
 

@@ -1,0 +1,337 @@
+#include "framework/modules/ModulesLoader.h"
+
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
+#include "framework/commands/ActionCommand.h"
+#include "framework/commands/SequenceCommand.h"
+#include "framework/data/DataModelsLoader.h"
+#include "framework/modules/DependedUiBase.h"
+#include "framework/modules/LoaderConfigs.h"
+#include "framework/modules/Module.h"
+#include "framework/modules/ModuleContext.h"
+#include "framework/modules/ModuleViewBase.h"
+#include "framework/modules/ModulesController.h"
+#include "framework/modules/Registrator.h"
+
+namespace Movra::Modules {
+
+namespace Commands = Movra::Core::Commands;
+
+// ---- installation of a module asset ------------------------------------------
+
+namespace {
+
+int PartRank(BaseModule* part) {
+    if (dynamic_cast<Module*>(part)) return 0;
+    if (dynamic_cast<ModuleViewBase*>(part)) return 1;
+    if (dynamic_cast<DependedUiBase*>(part)) return 2;
+    return 3;
+}
+
+// A command that completes once, with a result known later.
+class DeferredCommand final : public Commands::AbstractCommand {
+public:
+    void Execute() override {
+        m_executed = true;
+        if (m_hasResult) OnCompleted(m_result);
+    }
+    void Finish(bool result) {
+        if (m_hasResult) return;
+        m_hasResult = true;
+        m_result = result;
+        if (m_executed) OnCompleted(result);
+    }
+
+private:
+    bool m_executed = false;
+    bool m_hasResult = false;
+    bool m_result = false;
+};
+
+}  // namespace
+
+void Registrator::Initialize() {
+    auto controller = m_container.TryResolve<ModulesController>();
+    if (!controller) {
+        Engine::Log::Error("A module's container '{}' has no modules controller to register with", m_container.Name());
+        return;
+    }
+    m_controller = controller;
+    controller->AddModuleFromContainer(m_container);
+}
+
+void Registrator::Dispose() {
+    // The container is being disposed: nothing may be resolved from it now.
+    if (auto controller = m_controller.lock()) controller->RemoveModule(m_container);
+    m_controller.reset();
+}
+
+void InstallModuleAsset(const std::vector<Engine::GameObject*>& roots, Engine::DI::Container& container) {
+    std::vector<BaseModule*> parts;
+    for (Engine::GameObject* root : roots) {
+        if (!root) continue;
+        for (Engine::Animator* animator : root->GetComponentsInChildren<Engine::Animator>(true))
+            for (const auto& behaviour : animator->AllBehaviours())
+                if (behaviour) container.Bind<Engine::StateMachineBehaviour>().FromInstance(behaviour);
+        for (BaseModule* part : root->GetComponentsInChildren<BaseModule>(true)) parts.push_back(part);
+    }
+    for (BaseModule* part : parts)
+        if (PartRank(part) == 3) Engine::Log::Error("Unknown base type for {}", part->FullClassName());
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](BaseModule* a, BaseModule* b) { return PartRank(a) < PartRank(b); });
+    for (BaseModule* part : parts) part->InstallBindings(container);
+    container.BindExecutionOrder<Registrator>(-1);
+    container.Bind<Registrator>().AsSingle();
+}
+
+// ---- load commands ------------------------------------------------------------
+
+// Loads a module's template, instantiates it kept across scene loads under a
+// context of its own with a sub-container of the application container,
+// installs its parts and starts the container.
+class LoadTemplateModuleCommand final : public Commands::AbstractCommand {
+public:
+    LoadTemplateModuleCommand(ModulesLoader& loader, std::shared_ptr<LoadingModuleConfig> config)
+        : m_loader(loader), m_alive(loader.m_alive), m_config(std::move(config)) {}
+
+    void Execute() override {
+        Engine::Assets* assets = Engine::Assets::Current();
+        if (!assets) {
+            Fail("no assets folder is open");
+            return;
+        }
+        m_handle = assets->Load<Engine::TemplateAsset>(m_config->m_moduleRef);
+        std::weak_ptr<Commands::AbstractCommand> weak = weak_from_this();
+        m_handle.OnCompleted([weak](const Engine::AssetHandle<Engine::TemplateAsset>&) {
+            if (auto self = std::static_pointer_cast<LoadTemplateModuleCommand>(weak.lock())) self->OnLoaded();
+        });
+    }
+
+private:
+    void Fail(const std::string& why) {
+        Engine::Log::Error("Module '{}' could not be loaded: {}", m_config->m_name, why);
+        if (m_handle.IsValid() && Engine::Assets::Current()) Engine::Assets::Current()->Release(m_handle);
+        OnCompleted(false);
+    }
+
+    void OnLoaded() {
+        if (m_alive.expired()) return;
+        auto asset = m_handle.Result();
+        if (!asset) {
+            Fail(m_handle.Error());
+            return;
+        }
+        Engine::World* world = Engine::World::Current();
+        if (!world) {
+            Fail("there is no world");
+            return;
+        }
+        auto container = m_loader.m_container.CreateSubContainer(m_config->m_name);
+        ModuleContext* context = nullptr;
+        Engine::InstantiateOptions options;
+        options.scene = world->KeptScene();  // a module outlives the scene it was loaded in
+        options.container = container.get();
+        options.beforeInject = [&](const std::vector<Engine::GameObject*>& roots) {
+            if (roots.empty()) return;
+            context = roots.front()->AddComponent<ModuleContext>();
+            container->Bind<ModuleContext>().FromInstance(*context);
+            InstallModuleAsset(roots, *container);
+        };
+        Engine::InstantiateResult result = Engine::TryInstantiate(*asset, options);
+        if (!result || !context) {
+            for (const auto& error : result.errors) Engine::Log::Error("{}", error);
+            Fail("its template did not instantiate");
+            return;
+        }
+        Engine::DI::Container* raw = container.get();
+        context->SetContainer(std::move(container));
+        raw->Build(&world->Loop());
+        m_loader.m_templates.push_back(ModulesLoader::LoadedTemplate{m_config->m_name, m_handle});
+        OnCompleted(true);
+    }
+
+    ModulesLoader& m_loader;
+    std::weak_ptr<bool> m_alive;
+    std::shared_ptr<LoadingModuleConfig> m_config;
+    Engine::AssetHandle<Engine::TemplateAsset> m_handle;
+};
+
+// Loads one scene of a module with the installation step applied to its
+// roots; the scene's parts live in a sub-container that ends with the scene.
+class LoadSceneModuleCommand final : public Commands::AbstractCommand {
+public:
+    LoadSceneModuleCommand(ModulesLoader& loader, std::string moduleName, SceneLoadingSettings scene)
+        : m_loader(loader), m_alive(loader.m_alive), m_moduleName(std::move(moduleName)), m_scene(std::move(scene)) {}
+
+    void Execute() override {
+        Engine::SceneManager* scenes = Engine::SceneManager::Current();
+        if (!scenes) {
+            Fail("there is no scene manager");
+            return;
+        }
+        m_pending = m_loader.m_container.CreateSubContainer(m_moduleName + "/" + m_scene.m_name);
+        Engine::SceneLoadOptions options;
+        options.container = m_pending.get();
+        Engine::DI::Container* raw = m_pending.get();
+        options.installation = [raw](const std::vector<Engine::GameObject*>& roots) { InstallModuleAsset(roots, *raw); };
+        Engine::AsyncOperation load = scenes->LoadSceneAsync(m_scene.m_name, m_scene.m_mode, std::move(options));
+        std::weak_ptr<Commands::AbstractCommand> weak = weak_from_this();
+        load.OnCompleted([weak](const Engine::AsyncOperation& op) {
+            if (auto self = std::static_pointer_cast<LoadSceneModuleCommand>(weak.lock())) self->OnLoaded(op);
+        });
+    }
+
+private:
+    void Fail(const std::string& why) {
+        Engine::Log::Error("Module '{}' could not load scene '{}': {}", m_moduleName, m_scene.m_name, why);
+        m_pending.reset();
+        OnCompleted(false);
+    }
+
+    void OnLoaded(const Engine::AsyncOperation& op) {
+        if (m_alive.expired()) return;
+        if (!op.Succeeded()) {
+            Fail(op.Error());
+            return;
+        }
+        Engine::DI::Container* raw = m_pending.get();
+        m_loader.m_sceneContexts.push_back(ModulesLoader::SceneContext{m_scene.m_name, std::move(m_pending)});
+        Engine::World* world = Engine::World::Current();
+        raw->Build(world ? &world->Loop() : Engine::FrameLoop::Current());
+        OnCompleted(true);
+    }
+
+    ModulesLoader& m_loader;
+    std::weak_ptr<bool> m_alive;
+    std::string m_moduleName;
+    SceneLoadingSettings m_scene;
+    std::unique_ptr<Engine::DI::Container> m_pending;
+};
+
+// ---- ModulesLoader --------------------------------------------------------------
+
+ModulesLoader::ModulesLoader(Engine::DI::Container& container)
+    : m_container(container), m_configs(container.TryResolve<LoaderConfigs>()) {
+    if (auto* scenes = Engine::SceneManager::Current()) {
+        std::weak_ptr<bool> alive = m_alive;
+        m_sceneUnloaded = scenes->sceneUnloaded.Add([this, alive](const std::string& name, int buildIndex) {
+            if (!alive.expired()) OnSceneUnloaded(name, buildIndex);
+        });
+        m_scenes = scenes;
+    }
+}
+
+ModulesLoader::~ModulesLoader() {
+    *m_alive = false;
+    if (m_scenes && Engine::SceneManager::Current() == m_scenes) m_scenes->sceneUnloaded.Remove(m_sceneUnloaded);
+}
+
+void ModulesLoader::OnSceneUnloaded(const std::string& name, int) {
+    // Taken out first: disposing unregisters modules, which may call back here.
+    std::vector<std::unique_ptr<Engine::DI::Container>> ended;
+    for (auto it = m_sceneContexts.begin(); it != m_sceneContexts.end();) {
+        if (it->scene == name) {
+            ended.push_back(std::move(it->container));
+            it = m_sceneContexts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& container : ended) container->Dispose();
+}
+
+std::shared_ptr<LoadingModuleConfig> ModulesLoader::GetLoadModuleConfig(const std::string& moduleName) const {
+    if (!m_configs) return nullptr;
+    std::shared_ptr<LoadingModuleConfig> found;
+    int count = 0;
+    for (const auto& entry : m_configs->m_configs) {
+        if (!entry || entry->m_name != moduleName) continue;
+        if (!found) found = entry;
+        ++count;
+    }
+    if (count > 1) {
+        Engine::Log::Error("LoaderConfigs has {} entries named '{}'; a module name must be unique", count, moduleName);
+        return nullptr;
+    }
+    return found;
+}
+
+std::shared_ptr<Commands::AbstractCommand> ModulesLoader::LoadModuleByConfigCommand(
+    std::shared_ptr<LoadingModuleConfig> config, bool onStart) {
+    auto sequence = std::make_shared<Commands::SequenceCommand>();
+    if (!config || (onStart && !config->Has(LoadingModuleConfig::Mode::LoadOnStart))) return sequence;
+    if (config->HasModuleRef()) {
+        sequence->Add(std::make_shared<LoadTemplateModuleCommand>(*this, config));
+    } else {
+        for (const auto& scene : config->m_scenes)
+            sequence->Add(std::make_shared<LoadSceneModuleCommand>(*this, config->m_name, scene));
+    }
+    return sequence;
+}
+
+std::shared_ptr<Commands::AbstractCommand> ModulesLoader::GetModuleLoader(
+    const std::string& moduleName, std::function<void(std::shared_ptr<LoadingModuleConfig>)> callback) {
+    auto config = GetLoadModuleConfig(moduleName);
+    auto done = std::make_shared<DeferredCommand>();
+    if (!config) {
+        Engine::Log::Error("No module entry named '{}' to load", moduleName);
+        done->Finish(false);
+        return done;
+    }
+    auto load = LoadModuleByConfigCommand(config, false);
+    std::weak_ptr<bool> alive = m_alive;
+    load->Completed.Add([done, config, callback](Commands::ICommand&, bool result) {
+        // At the end of this frame, once the module's container has started.
+        Engine::Routines().Start([done, config, callback, result]() -> Engine::Routine {
+            co_await Engine::WaitEndOfFrame();
+            if (callback) callback(config);
+            done->Finish(result);
+        });
+    });
+    // Started when the returned command runs.
+    auto starter = std::make_shared<Commands::ActionCommand>([load, done](Commands::ActionCommand::Callback finished) {
+        done->Completed.Add([finished](Commands::ICommand&, bool result) { finished(result); });
+        done->Execute();
+        load->Execute();
+    });
+    return starter;
+}
+
+std::shared_ptr<Commands::AbstractCommand> ModulesLoader::GetModulesLoader(bool onStart) {
+    auto sequence = std::make_shared<Commands::SequenceCommand>();
+    Movra::Storage::DataModelsLoader::AddLoadSteps(m_container, *sequence);
+    if (m_configs)
+        for (const auto& entry : m_configs->m_configs) sequence->Add(LoadModuleByConfigCommand(entry, onStart));
+    return sequence;
+}
+
+void ModulesLoader::TryUnloadModule(Module* module) {
+    if (!module) return;
+    const std::string name = module->ClassName();
+    auto config = GetLoadModuleConfig(name);
+    if (!config || !config->Has(LoadingModuleConfig::Mode::UnloadOnHide)) return;
+    if (config->HasModuleRef()) {
+        Engine::GameObject* carrier = nullptr;
+        if (ModuleContext* context = module->Context()) carrier = context->GetGameObject();
+        if (Engine::World* world = Engine::World::Current(); world && carrier) world->Destroy(carrier);
+        for (auto it = m_templates.begin(); it != m_templates.end();) {
+            if (it->name == name) {
+                if (Engine::Assets* assets = Engine::Assets::Current()) assets->Release(it->handle);
+                it = m_templates.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (Engine::SceneManager* scenes = Engine::SceneManager::Current())
+        for (const auto& scene : config->m_scenes) (void)scenes->UnloadSceneAsync(scene.m_name);
+}
+
+}  // namespace Movra::Modules
