@@ -83,6 +83,8 @@ public:
     void AddBody(Rigidbody* body);
     void RemoveBody(Rigidbody* body);
     void BodyChanged(Rigidbody* body);
+    // A body in the world lost its kinematic flag.
+    void BodyTurnedDynamic(Rigidbody* body);
     void AddJoint(Joint* joint);
     void RemoveJoint(Joint* joint);
     void JointChanged(Joint* joint);
