@@ -1,27 +1,36 @@
 #include "app/Application.h"
 
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 
-#include <cmath>
-
-#include "app/DemoScene.h"
+#include "app/OnDemandWebRequests.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchStream.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AudioClipAsset.h"
 #include "engine/platform/AudioDevice.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/WebRequest.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/AssetValidation.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
 #include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
+#include "game/flow/CustomStates.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
+#include "framework/commands/AssetsProvider.h"
+#include "framework/commands/NetworkExtension.h"
 #include "framework/data/DataInstaller.h"
 #include "framework/ui/MessageBoards.h"
 #include "framework/ui/UIInstaller.h"
@@ -35,6 +44,9 @@ namespace App {
 
 namespace {
 
+namespace fs = std::filesystem;
+namespace Loading = Movra::Modules::Core::Loading;
+
 std::unique_ptr<Engine::IClock> MakeClock(bool headless) {
     if (headless) return std::make_unique<Engine::SimulatedClock>(60.0);
     auto real = std::make_unique<Engine::RealClock>();
@@ -42,12 +54,18 @@ std::unique_ptr<Engine::IClock> MakeClock(bool headless) {
     return real;
 }
 
+std::string BuildListNames(const std::vector<Engine::SceneManager::BuildEntry>& list) {
+    std::string names;
+    for (const auto& entry : list) names += (names.empty() ? "" : ", ") + entry.name;
+    return names;
+}
+
 }  // namespace
 
-Application::Application(AppOptions options) : m_options(std::move(options)) {
-    std::error_code ec;
-    std::filesystem::create_directories(m_options.dataDir, ec);
-    if (ec) Engine::Log::Error("Cannot create the data folder '{}': {}", m_options.dataDir, ec.message());
+Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine::DI::Installer>> extraInstallers)
+    : m_options(std::move(options)) {
+    m_services.report = std::make_shared<Engine::RunReport>();
+    if ((m_startFailure = CheckFolders())) return;
 
     m_loop = std::make_unique<Engine::FrameLoop>(MakeClock(m_options.headless));
     if (!m_options.headless) {
@@ -61,60 +79,112 @@ Application::Application(AppOptions options) : m_options(std::move(options)) {
     }
     m_world = std::make_unique<Engine::World>(*m_loop);
     m_physics = std::make_unique<Engine::PhysicsWorld>(*m_world);
-    // Sound everywhere: SDL's dummy driver plays silently where there is no device.
-    m_audio = std::make_unique<Engine::Platform::AudioDevice>();
-    m_audio->Open();
+    // Sound everywhere: SDL's dummy driver plays silently where there is no
+    // device. A headless run goes to it at once and never touches a sound card.
+    m_services.audio = std::make_shared<Engine::Platform::AudioDevice>();
+    Engine::Platform::AudioDevice::Settings audio;
+    if (m_options.headless) {
+        audio.driver = "dummy";
+        // The silent driver's thread sleeps a chunk's length between mixes and
+        // the close waits for it: short chunks keep a headless exit quick.
+        audio.chunkSize = 256;
+    }
+    m_services.audio->Open(audio);
     // Touches reach the game the same way windowed (SDL) and headless (scripted).
     Engine::Input::Install(*m_loop);
-    if (m_renderer) BuildDemoScene();
 
     m_settings = Engine::Platform::OpenSettingsStore(m_options.dataDir);
     m_settings->AttachToFrameLoop(*m_loop);
-    StartBoot();
 
-    if (!m_options.screenshotPath.empty()) {
+    // Before any configuration asset loads, so every one gets the remote values.
+    Movra::Core::Analytics::RemoteConfigValues::InstallFromDataFolder(m_options.dataDir, m_services.report);
+    // The asset kinds the program loads (the "Preload" label holds sounds).
+    Engine::Platform::RegisterAudioAssets();
+    m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
+    m_scenes = std::make_unique<Engine::SceneManager>(*m_world, *m_assets);
+    int gameSceneIndex = Loading::CoreLoader::GameSceneIndex;
+    if (!m_options.scene.empty()) {
+        const auto& list = m_scenes->BuildList();
+        gameSceneIndex = -1;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == m_options.scene) gameSceneIndex = static_cast<int>(i);
+        if (gameSceneIndex <= Loading::CoreLoader::BootSceneIndex) {
+            m_startFailure = UsageError(fmt::format("--scene: '{}' is not a scene of the build list after the boot ({})",
+                                                    m_options.scene, BuildListNames(list)));
+            return;
+        }
+    }
+    StartBoot(std::move(extraInstallers), gameSceneIndex);
+
+    for (const auto& shot : m_options.screenshots) {
         if (m_renderer) {
-            m_renderer->ScheduleScreenshot(m_options.screenshotPath, m_options.screenshotAt);
+            m_renderer->ScheduleScreenshot(shot.path, shot.at);
         } else {
-            Engine::Log::Error("No screenshot '{}': there is no window to take it from", m_options.screenshotPath);
+            Engine::Log::Error("No screenshot '{}': there is no window to take it from", shot.path);
             m_screenshotMissed = true;
         }
     }
 }
 
 Application::~Application() {
-    Movra::Modules::Core::Loading::CoreLoader::OnBootCompleted().RemoveAllOf(this);
+    Loading::CoreLoader::OnBootCompleted().RemoveAllOf(this);
     m_container.reset();
+    Movra::Core::Commands::NetworkExtension::SetWebRequests({});
     m_renderer.reset();
     m_scenes.reset();
     m_physics.reset();  // detaches the bodies of objects that outlive it
     m_world.reset();
-    m_audio.reset();
+    m_services = AppServices{};  // the sound device outlives the sources of the world
     m_assets.reset();
     if (m_settings) m_settings->DetachFromFrameLoop();
     m_settings.reset();  // flushes what is still pending
     m_loop.reset();
 }
 
-void Application::StartBoot() {
-    namespace Loading = Movra::Modules::Core::Loading;
-    // Before any configuration asset loads, so every one gets the remote values.
-    Movra::Core::Analytics::RemoteConfigValues::InstallFromDataFolder(m_options.dataDir);
-    m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
-    m_scenes = std::make_unique<Engine::SceneManager>(*m_world, *m_assets);
+std::optional<int> Application::CheckFolders() {
+    std::error_code ec;
+    fs::create_directories(m_options.dataDir, ec);
+    if (!ec && !fs::is_directory(m_options.dataDir, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+        Engine::Log::Error("The data folder '{}' cannot be used: {}", m_options.dataDir, ec.message());
+        return 1;
+    }
+    const fs::path assets = Engine::FindAssetsRoot(m_options.assetsDir);
+    if (!fs::is_regular_file(assets / "catalogue.json", ec)) {
+        Engine::Log::Error("The assets folder '{}' has no catalogue.json", assets.string());
+        return 1;
+    }
+    return std::nullopt;
+}
 
+void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> extraInstallers, int gameSceneIndex) {
     Loading::CoreLoader::OnBootCompleted().Add(this, &Application::OnBootCompleted);
     m_bootTrace = std::make_shared<Loading::BootTrace>();
     m_container = std::make_unique<Engine::DI::Container>("Application");
     Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
+
+    m_services.assetsProvider = std::make_shared<Movra::Core::Commands::AssetsProvider>(m_assets.get());
+    m_services.dataFolder = std::make_shared<Engine::Platform::DataFolder>(Engine::Platform::DataFolder{m_options.dataDir});
+    auto web = std::make_shared<OnDemandWebRequests>(m_loop.get());
+    Movra::Core::Commands::NetworkExtension::SetWebRequests(web);
+    m_services.webRequests = std::move(web);
+    // Headless runs (tests, bots) never reach for a controller.
+    m_services.haptics = std::make_shared<Engine::Platform::RumbleHaptics>(!m_options.headless);
+    m_services.touches = std::make_shared<Engine::Input::TouchStream>();
+    if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
+    AppServicesInstaller::InstallFirst(*m_container, m_services);
+    if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
+
     // The modules of LoaderConfigs; their sub-loader loads the player data too.
     Game::Meta::RateUs::RegisterRateUs();
+    Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
     Movra::Modules::PrepareModulesInstallation(*m_container);
     // Player data over the settings store.
     m_container->Installers().push_back(std::make_shared<Movra::Storage::DataInstaller>(m_settings));
     // The panel manager reads the game's panel registry when it is created.
     Game::UI::UIPanels::Register();
     m_container->Installers().push_back(std::make_shared<Movra::UI::UIInstaller>(m_assets.get()));
+    for (auto& installer : extraInstallers) m_container->Installers().push_back(std::move(installer));
     m_container->Build(m_loop.get());
 
     // Additive, so whatever the window shows until the game's scenes take
@@ -127,13 +197,14 @@ void Application::StartBoot() {
 void Application::OnBootCompleted() {
     m_bootCompleted = true;
     Engine::Log::Info("Boot completed after {:.2f} s", Engine::Time::unscaledTime);
-    if (m_options.showModule.empty()) {
-        ShowWelcomePopup();
+    if (!m_options.showModule.empty()) {
+        auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr;
+        if (!modules || !modules->TryShowModule(m_options.showModule))
+            Engine::Log::Error("Module '{}' cannot be shown", m_options.showModule);
         return;
     }
-    auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr;
-    if (!modules || !modules->TryShowModule(m_options.showModule))
-        Engine::Log::Error("Module '{}' cannot be shown", m_options.showModule);
+    // A scene asked for by name is shown as it is.
+    if (m_options.scene.empty()) ShowWelcomePopup();
 }
 
 void Application::ShowWelcomePopup() {
@@ -143,13 +214,8 @@ void Application::ShowWelcomePopup() {
         Engine::Log::Error("No panel manager: the welcome pop-up is not shown");
         return;
     }
-    m_report["panel_events"] = nlohmann::json::array();
     // The manager goes with the world, before the application.
-    manager->EventPanelShow.Add([this](Movra::UI::UIPanel* panel) {
-        m_report["panel_events"].push_back("shown " + panel->TypeName());
-    });
-    manager->EventPanelHide.Add([this](Movra::UI::UIPanel* panel) {
-        m_report["panel_events"].push_back("hidden " + panel->TypeName());
+    manager->EventPanelHide.Add([](Movra::UI::UIPanel* panel) {
         Engine::Log::Info("Panel {} hidden after {:.2f} s", panel->TypeName(), Engine::Time::unscaledTime);
     });
     auto data = std::make_shared<MB::ConfirmPopupPanelData>(
@@ -161,18 +227,6 @@ void Application::ShowWelcomePopup() {
     });
 }
 
-void Application::ReportBoot() {
-    if (!m_bootTrace) return;
-    nlohmann::json targets = nlohmann::json::array();
-    // Rounded to what the targets are (0.775, not 0.77499998...).
-    for (float t : m_bootTrace->loadingTargets) targets.push_back(std::round(static_cast<double>(t) * 1e4) / 1e4);
-    m_report["boot_phases"] = m_bootTrace->phases;
-    m_report["loading_targets"] = std::move(targets);
-    m_report["boot_completed"] = m_bootCompleted;
-    if (auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr)
-        m_report["modules"] = modules->Container().ModuleNames();
-}
-
 bool Application::ShouldStop() {
     ++m_framesRun;
     if (m_options.frames && m_framesRun >= *m_options.frames) return true;
@@ -181,24 +235,37 @@ bool Application::ShouldStop() {
 }
 
 int Application::Run() {
+    if (m_startFailure) return *m_startFailure;
     if (m_options.frames != 0) m_loop->Run([this] { return ShouldStop(); });
     if (m_settings) m_settings->OnApplicationQuit();
 
     if (m_options.report) {
-        ReportBoot();
-        m_report["frames"] = m_framesRun;
+        Engine::RunReport& report = *m_services.report;
+        report.Set("frames", m_framesRun);
         // Rounded to the microsecond: 180 frames read 3, not 2.9999999999999942.
-        m_report["simulated_seconds"] = std::round(Engine::Time::unscaledTime * 1e6) / 1e6;
-        m_report["headless"] = m_options.headless;
-        std::cout << m_report.dump() << std::endl;
+        report.Set("simulated_seconds", std::round(Engine::Time::unscaledTime * 1e6) / 1e6);
+        report.Set("headless", m_options.headless);
+        // The scenes of the build list loaded at the end (not the scratch
+        // scenes objects made in code land in).
+        nlohmann::json scenes = nlohmann::json::array();
+        for (int i = 0; i < m_scenes->SceneCount(); ++i)
+            if (Engine::Scene* scene = m_scenes->GetSceneAt(i); scene->BuildIndex() >= 0) scenes.push_back(scene->Name());
+        report.Set("scenes", std::move(scenes));
+        if (auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr)
+            report.Set("modules", modules->Container().ModuleNames());
+        std::cout << report.Dump() << std::endl;
     }
     // A screenshot that was asked for and not written is a failed run.
     if (m_screenshotMissed) return 1;
-    if (m_renderer && !m_options.screenshotPath.empty() &&
+    if (m_renderer && !m_options.screenshots.empty() &&
         m_renderer->Screenshot() != Engine::Renderer::ScreenshotState::Saved) {
         if (m_renderer->Screenshot() == Engine::Renderer::ScreenshotState::Pending)
-            Engine::Log::Error("No screenshot '{}': the run ended before {} s", m_options.screenshotPath,
-                               m_options.screenshotAt);
+            Engine::Log::Error("No screenshot: the run ended before every --at time was reached");
+        return 1;
+    }
+    if (!m_bootCompleted) {
+        Engine::Log::Error("The boot did not complete within the run ({} frames, {:.2f} s)", m_framesRun,
+                           Engine::Time::unscaledTime);
         return 1;
     }
     return 0;

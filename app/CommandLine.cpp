@@ -1,5 +1,7 @@
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,40 +16,91 @@ std::string DefaultDataDir() {
     return "ragflip-data";
 }
 
+int UsageError(const std::string& what) {
+    std::string line = what;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    std::fprintf(stderr, "ragflip: %s (see --help)\n", line.c_str());
+    return 2;
+}
+
+namespace {
+
+// A number of seconds from 0 to `max`; the message says what is wrong with
+// anything else ("nan" is not a finite number, "-1" is negative).
+CLI::Validator Seconds(double max) {
+    return CLI::Validator(
+        [max](std::string& text) -> std::string {
+            double value = 0.0;
+            size_t used = 0;
+            try {
+                value = std::stod(text, &used);
+            } catch (const std::out_of_range&) {
+                return "'" + text + "' is out of range";
+            } catch (const std::exception&) {
+                return "'" + text + "' is not a number";
+            }
+            if (used != text.size()) return "'" + text + "' is not a number";
+            if (!std::isfinite(value)) return "'" + text + "' is not a finite number";
+            if (value < 0.0) return "must not be negative";
+            if (value > max) return fmt::format("must be at most {} seconds", max);
+            return {};
+        },
+        "SECONDS >= 0");
+}
+
+CLI::Validator FrameCount() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            long long value = 0;
+            size_t used = 0;
+            try {
+                value = std::stoll(text, &used);
+            } catch (const std::out_of_range&) {
+                return "'" + text + "' is out of range";
+            } catch (const std::exception&) {
+                return "'" + text + "' is not a whole number";
+            }
+            if (used != text.size()) return "'" + text + "' is not a whole number";
+            if (value < 0) return "must not be negative";
+            if (value > kMaxRunFrames) return fmt::format("must be at most {} frames", kMaxRunFrames);
+            return {};
+        },
+        "FRAMES >= 0");
+}
+
+}  // namespace
+
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) {
     CLI::App cli{"Ragflip: a one-finger rag-doll arcade game", "ragflip"};
     std::string logLevel = "info";
     long frames = 0;
     double seconds = 0.0;
+    std::vector<std::string> shotPaths;
+    std::vector<double> shotTimes;
 
     cli.add_flag("--headless", options.headless, "Run without a window on a simulated clock");
-    const auto nonNegative = CLI::Validator(
-        [](std::string& text) {
-            try {
-                return std::stod(text) >= 0.0 ? std::string() : std::string("must not be negative");
-            } catch (const std::exception&) {
-                return "'" + text + "' is not a number";
-            }
-        },
-        "NUMBER >= 0");
     // Given twice (a script's default, then the caller's), the last one counts.
     auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")
-                          ->check(nonNegative)
+                          ->check(FrameCount())
                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds")
-                           ->check(nonNegative)
+                           ->check(Seconds(kMaxRunSeconds))
                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    cli.add_option("--data-dir", options.dataDir, "Folder of the settings store");
+    auto* dataDirOpt = cli.add_option("--data-dir", options.dataDir, "Folder of the settings store");
     cli.add_option("--log-level", logLevel, "trace, debug, info, warning, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "warn", "error", "off"}));
     cli.add_flag("--report", options.report, "Print a JSON summary on standard output at exit");
     cli.add_flag("--validate-assets", options.validateAssets,
                  "Load every asset and template, print each problem, exit non-zero when any is broken");
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: $RAGFLIP_ASSETS, else the repository's assets/)");
-    cli.add_option("--screenshot", options.screenshotPath, "Save a PNG of the window to FILE, then quit");
+    cli.add_option("--scene", options.scene, "Load this scene of the build list after the boot instead of the game scene");
+    cli.add_option("--screenshot", shotPaths, "Save a PNG of the window to FILE (repeatable); quit after the last")
+        ->allow_extra_args(false);
+    cli.add_option("--at", shotTimes, "Seconds after start at which the screenshot of the same position is taken (default 1)")
+        ->check(Seconds(kMaxRunSeconds))
+        ->allow_extra_args(false);
     cli.add_option("--show-module", options.showModule, "Show the module NAME (e.g. RateUsModule) after the boot");
-    cli.add_option("--at", options.screenshotAt, "Seconds after start at which --screenshot is taken")
-        ->check(nonNegative);
 
     try {
         cli.parse(argc, argv);
@@ -55,12 +108,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
         std::cout << cli.help();
         return 0;
     } catch (const CLI::ParseError& error) {
-        std::string what = error.what();
-        for (char& c : what)
-            if (c == '\n') c = ' ';
-        std::fprintf(stderr, "ragflip: %s (see --help)\n", what.c_str());
-        return 2;
+        return UsageError(error.what());
     }
+
+    if (dataDirOpt->count() > 0 && options.dataDir.empty()) return UsageError("--data-dir: the folder must not be empty");
+    if (shotTimes.size() > shotPaths.size()) return UsageError("--at: there is no --screenshot for it to time");
+    if (!shotPaths.empty() && options.headless)
+        return UsageError("--screenshot: a headless run has no window to take it from");
+    for (size_t i = 0; i < shotPaths.size(); ++i)
+        options.screenshots.push_back({shotPaths[i], i < shotTimes.size() ? shotTimes[i] : 1.0});
 
     if (framesOpt->count() > 0) options.frames = frames;
     if (secondsOpt->count() > 0) options.seconds = seconds;

@@ -28,8 +28,11 @@ int main(int argc, char** argv) {
     Game::Flow::RegisterFlowStates();  // the game core's assets and the game state machine's behaviours
     Game::Meta::RateUs::RegisterRateUs();
     if (options.validateAssets) {
-        Engine::Platform::AudioDevice audio;  // decodes the sounds (silently when there is no sound card)
-        audio.Open();
+        Engine::Platform::AudioDevice audio;  // decodes the sounds; nothing is played
+        Engine::Platform::AudioDevice::Settings silent;
+        silent.driver = "dummy";
+        silent.chunkSize = 256;  // the close waits a chunk's length
+        audio.Open(silent);
         return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
     }
 

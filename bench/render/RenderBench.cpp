@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/DemoScene.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
@@ -14,7 +13,10 @@
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/graphics/VirtualCamera.h"
+#include "engine/scene/AssetValidation.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 
 namespace {
@@ -23,6 +25,8 @@ struct DemoWindow {
     Engine::FrameLoop loop{std::make_unique<Engine::SimulatedClock>(60.0)};
     std::unique_ptr<Engine::Renderer> renderer;
     std::unique_ptr<Engine::World> world;
+    std::unique_ptr<Engine::Assets> assets;
+    std::unique_ptr<Engine::SceneManager> scenes;
 
     bool Open() {
         const char* display = std::getenv("DISPLAY");
@@ -31,13 +35,19 @@ struct DemoWindow {
         renderer = Engine::Renderer::Create(loop, settings);
         if (!renderer) return false;
         world = std::make_unique<Engine::World>(loop);
-        world->CreateScene("Demo", 0);
-        App::BuildDemoScene();
+        // The showcase scene, as `ragflip --scene showcase` shows it.
+        assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(), &loop);
+        scenes = std::make_unique<Engine::SceneManager>(*world, *assets);
+        Engine::AsyncOperation load = scenes->LoadSceneAsync("showcase");
+        for (int i = 0; i < 600 && !load.IsDone(); ++i) loop.RunFrame();
+        if (!load.Succeeded()) return false;
         for (int i = 0; i < 30; ++i) loop.RunFrame();  // uploads done, particles flowing
         return true;
     }
     ~DemoWindow() {
+        scenes.reset();
         world.reset();
+        assets.reset();
         renderer.reset();
     }
 };

@@ -1,7 +1,9 @@
 #include "engine/physics/Collider.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
@@ -13,7 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BulletConvert.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsRegistration.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine {
@@ -29,12 +31,12 @@ float MaxOf(float a, float b) { return a > b ? a : b; }
 }  // namespace
 
 Collider::~Collider() {
-    if (m_world) m_world->RemoveCollider(this);
+    if (m_world) PhysicsRegistration::RemoveCollider(*m_world, this);
 }
 
 void Collider::OnEnable() {
     if (PhysicsWorld* world = PhysicsWorld::Current()) {
-        world->AddCollider(this);
+        PhysicsRegistration::AddCollider(*world, this);
     } else {
         Log::Warning("Collider on '{}' enabled without a physics world; it stays inert",
                      GetGameObject() ? GetGameObject()->Path() : std::string("?"));
@@ -42,12 +44,12 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-    if (m_world) m_world->RemoveCollider(this);
+    if (m_world) PhysicsRegistration::RemoveCollider(*m_world, this);
 }
 
 void Collider::ShapeChanged() {
     m_shapeDirty = true;
-    if (m_world) m_world->ColliderChanged(this);
+    if (m_world) PhysicsRegistration::ColliderChanged(*m_world, this);
 }
 
 void Collider::SetIsTrigger(bool trigger) {
@@ -217,7 +219,10 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vector3& scale)
     m_meshArray = std::make_unique<btTriangleIndexVertexArray>(
         static_cast<int>(m_meshIndices.size() / 3), m_meshIndices.data(), static_cast<int>(3 * sizeof(int)),
         static_cast<int>(m_vertices.size()), m_scaledVertices.data(), static_cast<int>(3 * sizeof(float)));
-    return std::make_unique<btBvhTriangleMeshShape>(m_meshArray.get(), true);
+    auto mesh = std::make_unique<btBvhTriangleMeshShape>(m_meshArray.get(), true);
+    m_edgeInfo = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(mesh.get(), m_edgeInfo.get());
+    return mesh;
 }
 
 float MeshCollider::Volume(const Vector3& scale) const {

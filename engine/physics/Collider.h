@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
 namespace Engine {
 
@@ -39,6 +40,8 @@ public:
     virtual Vector3 ShapeOffset() const { return Vector3(0.0f); }
     // True when the shape is a triangle mesh (static or kinematic only).
     virtual bool IsConcave() const { return false; }
+    // The layer its contacts were last filtered with (its object's layer).
+    int FilterLayer() const { return m_layer; }
 
 protected:
     Collider() = default;
@@ -65,6 +68,7 @@ private:
     Vector3 m_builtScale{1.0f};
     Vector3 m_lastPosition{0.0f};
     Quaternion m_lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    int m_layer = 0;
 };
 
 class BoxCollider final : public Collider {
@@ -151,6 +155,7 @@ private:
     std::vector<float> m_scaledVertices;  // what Bullet's triangle mesh reads
     std::vector<int> m_meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> m_meshArray;
+    std::unique_ptr<btTriangleInfoMap> m_edgeInfo;  // internal-edge normals for smooth sliding
     friend class PhysicsWorld;
 };
 

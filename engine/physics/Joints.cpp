@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BulletConvert.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 
@@ -23,6 +23,12 @@ constexpr float kPi = 3.14159265358979f;
 // Above this the soft motor's iteration diverges; softer drives are explicit springs.
 constexpr float kMaxMotorCfm = 0.9f;
 constexpr float kMaxMotorForce = 1e9f;
+// Locked axes and limits correct this share of their error per step: Bullet's
+// 0.2 lets a standing rag-doll's joints stretch by centimetres.
+constexpr float kStopErp = 0.8f;
+// Beyond this the middle Euler axis nears its gimbal lock (90 degrees).
+constexpr float kWideLimit = 85.0f;
+constexpr float kRadToDeg = 57.29577951308232f;
 
 float WrapPi(float a) {
     while (a > kPi) a -= 2.0f * kPi;
@@ -53,7 +59,7 @@ void Unlink(std::vector<Joint*>& list, Joint* joint) { list.erase(std::remove(li
 // ---- Joint --------------------------------------------------------------------
 
 Joint::~Joint() {
-    if (m_world) m_world->RemoveJoint(this);
+    if (m_world) PhysicsRegistration::RemoveJoint(*m_world, this);
 }
 
 void Joint::OnEnable() {
@@ -62,17 +68,17 @@ void Joint::OnEnable() {
         Log::Error("{} on '{}' needs a Rigidbody on the same object; it does nothing", TypeName(), PathOf(this));
         return;
     }
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->AddJoint(this);
+    if (PhysicsWorld* world = PhysicsWorld::Current()) PhysicsRegistration::AddJoint(*world, this);
     else Log::Warning("{} on '{}' enabled without a physics world; it stays inert", TypeName(), PathOf(this));
 }
 
 void Joint::OnDisable() {
-    if (m_world) m_world->RemoveJoint(this);
+    if (m_world) PhysicsRegistration::RemoveJoint(*m_world, this);
 }
 
 void Joint::MarkDirty() {
     m_framesCaptured = false;
-    if (m_world) m_world->JointChanged(this);
+    if (m_world) PhysicsRegistration::JointChanged(*m_world, this);
 }
 
 void Joint::SetConnectedBody(Rigidbody* body) {
@@ -113,7 +119,7 @@ void Joint::SetAxis(const Vector3& axis) {
 
 void Joint::SetEnableCollision(bool enable) {
     m_enableCollision = enable;
-    if (m_world) m_world->JointChanged(this);
+    if (m_world) PhysicsRegistration::JointChanged(*m_world, this);
 }
 
 void Joint::CaptureFrames() {
@@ -151,7 +157,7 @@ void Joint::CaptureFrames() {
 
 ConfigurableJoint::ConfigurableJoint() = default;
 ConfigurableJoint::~ConfigurableJoint() {
-    if (m_world) m_world->RemoveJoint(this);
+    if (m_world) PhysicsRegistration::RemoveJoint(*m_world, this);
 }
 
 Quaternion ConfigurableJoint::FrameBasis() const {
@@ -185,7 +191,7 @@ void ConfigurableJoint::SetLinear(int axis, ConfigurableJointMotion motion) {
 void ConfigurableJoint::SetAngular(int axis, ConfigurableJointMotion motion) {
     m_angular[axis] = motion;
     // The rotate order depends on which axes move most.
-    if (m_world) m_world->JointChanged(this);
+    if (m_world) PhysicsRegistration::JointChanged(*m_world, this);
 }
 
 void ConfigurableJoint::SetLinearLimit(const SoftJointLimit& limit) {
@@ -202,11 +208,11 @@ void ConfigurableJoint::SetHighAngularXLimit(const SoftJointLimit& limit) {
 }
 void ConfigurableJoint::SetAngularYLimit(const SoftJointLimit& limit) {
     m_limitY = limit;
-    if (m_world) m_world->JointChanged(this);
+    if (m_world) PhysicsRegistration::JointChanged(*m_world, this);
 }
 void ConfigurableJoint::SetAngularZLimit(const SoftJointLimit& limit) {
     m_limitZ = limit;
-    if (m_world) m_world->JointChanged(this);
+    if (m_world) PhysicsRegistration::JointChanged(*m_world, this);
 }
 
 void ConfigurableJoint::SetAngularXDrive(const JointDrive& drive) {
@@ -236,9 +242,34 @@ void ConfigurableJoint::WakeBodies() {
 
 Vector3 ConfigurableJoint::CurrentAngles() const {
     if (!m_constraint) return Vector3(0.0f);
+    if (m_rebased) return AnglesOf(RelativeRotation()) * kRadToDeg;
     m_constraint->calculateTransforms();
-    constexpr float kRadToDeg = 57.29577951308232f;
     return Vector3(m_constraint->getAngle(0), m_constraint->getAngle(1), m_constraint->getAngle(2)) * kRadToDeg;
+}
+
+btMatrix3x3 ConfigurableJoint::RelativeRotation() const {
+    // The connected frame and this body's frame as built, in world space.
+    const btRigidBody& a = m_constraint->getRigidBodyA();
+    const btRigidBody& b = m_constraint->getRigidBodyB();
+    const btMatrix3x3 frameA = a.getCenterOfMassTransform().getBasis() * m_constraint->getFrameOffsetA().getBasis();
+    const btMatrix3x3 frameB = b.getCenterOfMassTransform().getBasis() * m_ownFrame.getBasis();
+    return frameA.transpose() * frameB;
+}
+
+Vector3 ConfigurableJoint::AnglesOf(const btMatrix3x3& rotation) const {
+    // Angles in the drive's sign convention that keep growing past 90
+    // degrees: the rotation vector, its direction read through the Euler
+    // decomposition of a small step along it.
+    btQuaternion q;
+    rotation.getRotation(q);
+    if (q.w() < 0.0f) q = -q;
+    const btScalar angle = q.getAngle();
+    if (angle < 1e-6f) return Vector3(0.0f);
+    const btVector3 axis = q.getAxis();
+    constexpr btScalar kProbe = 0.01f;
+    btVector3 euler;
+    ToEuler(m_rotateOrder, btMatrix3x3(btQuaternion(axis, kProbe)), euler);
+    return ToVec(euler * (angle / kProbe));
 }
 
 void ConfigurableJoint::ApplyLimits() {
@@ -252,6 +283,11 @@ void ConfigurableJoint::ApplyLimits() {
             case ConfigurableJointMotion::Free: c.setLimit(i, 1.0f, -1.0f); break;
         }
     }
+    for (int i = 0; i < 6; ++i) {
+        c.setParam(BT_CONSTRAINT_STOP_ERP, kStopErp, i);
+        c.setParam(BT_CONSTRAINT_STOP_CFM, 0.0f, i);
+    }
+    if (m_rebased) return;  // PreStep sets the angular limits around the current pose
     const float middleCap = 0.5f * kPi - 0.02f;
     for (int i = 0; i < 3; ++i) {
         float lo = 0.0f, hi = 0.0f, bounce = 0.0f;
@@ -304,10 +340,15 @@ void ConfigurableJoint::Build(PhysicsWorld& world) {
     if (range(0) < range(middle)) middle = 0;
     if (range(2) < range(middle)) middle = 2;
     m_rotateOrder = middle == 1 ? RO_XYZ : middle == 0 ? RO_YXZ : RO_XZY;
+    // When even the axis of least motion may turn past the gimbal lock, the
+    // frames are re-centred on the current pose every step, so the Euler
+    // angles the solver sees stay small (a quaternion drive and limits).
+    m_rebased = range(middle) > 2.0f * kWideLimit;
 
-    btTransform inOwn = ToBt(m_framePosA - m_body->m_centerOfMass, m_frameRotA);
+    btTransform inOwn = m_body->BodyFrame(m_framePosA, m_frameRotA);
+    m_ownFrame = inOwn;
     if (otherBody) {
-        btTransform inOther = ToBt(m_framePosB - otherBody->m_centerOfMass, m_frameRotB);
+        btTransform inOther = otherBody->BodyFrame(m_framePosB, m_frameRotB);
         m_constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*otherBody->Body(), *own, inOther, inOwn,
                                                                         static_cast<RotateOrder>(m_rotateOrder));
     } else {
@@ -320,10 +361,9 @@ void ConfigurableJoint::Build(PhysicsWorld& world) {
         m_constraint->setServo(i, false);
     }
     ApplyLimits();
-    int iterations = m_body->m_solverIterations + m_body->m_velocityIterations;
-    if (otherBody) iterations = std::max(iterations, otherBody->m_solverIterations + otherBody->m_velocityIterations);
-    if (iterations > world.Bullet().getSolverInfo().m_numIterations)
-        m_constraint->setOverrideNumSolverIterations(iterations);
+    int iterations = m_body->IterationCount();
+    if (otherBody) iterations = std::max(iterations, otherBody->IterationCount());
+    if (iterations > world.SolverIterations()) m_constraint->setOverrideNumSolverIterations(iterations);
     world.Bullet().addConstraint(m_constraint.get(), !m_enableCollision);
     m_body->m_joints.push_back(this);
     if (otherBody) otherBody->m_joints.push_back(this);
@@ -338,14 +378,52 @@ void ConfigurableJoint::Destroy(PhysicsWorld& world) {
     if (Rigidbody* other = ConnectedBody()) Unlink(other->m_joints, this);
 }
 
+void ConfigurableJoint::Rebase() {
+    btGeneric6DofSpring2Constraint& c = *m_constraint;
+    const btMatrix3x3 relative = RelativeRotation();
+    // This body's frame turned back by the current relative rotation: the
+    // two frames coincide now, the linear axes stay on the connected frame.
+    btTransform own = m_ownFrame;
+    own.setBasis(m_ownFrame.getBasis() * relative.transpose());
+    c.setFrames(c.getFrameOffsetA(), own);
+    // Limits about the current pose, to first order.
+    const Vector3 now = AnglesOf(relative);
+    for (int i = 0; i < 3; ++i) {
+        float lo = 0.0f, hi = 0.0f;
+        if (i == 0) {
+            lo = std::min(m_lowX.limit, m_highX.limit) * kDegToRad;
+            hi = std::max(m_lowX.limit, m_highX.limit) * kDegToRad;
+        } else {
+            hi = std::abs((i == 1 ? m_limitY : m_limitZ).limit) * kDegToRad;
+            lo = -hi;
+        }
+        if (m_angular[i] == ConfigurableJointMotion::Limited) {
+            // Bullet wraps limits into +-pi: keep the window inside it.
+            const float low = std::max(lo - now[i], -kPi + 0.01f);
+            const float high = std::min(hi - now[i], kPi - 0.01f);
+            c.setLimit(3 + i, std::min(low, high), std::max(low, high));
+        }
+        else
+            c.setLimit(3 + i, 1.0f, -1.0f);
+    }
+    c.calculateTransforms();
+}
+
 void ConfigurableJoint::PreStep(float dt) {
     if (!m_constraint) return;
     btGeneric6DofSpring2Constraint& c = *m_constraint;
-    c.calculateTransforms();
     // The relative rotation the drives aim for, in the joint frame.
     btMatrix3x3 target(ToBt(glm::inverse(m_targetRotation)));
     btVector3 targetAngles;
-    ToEuler(m_rotateOrder, target, targetAngles);
+    if (m_rebased) {
+        // From the current pose to the target, as angles about the frame axes.
+        const btMatrix3x3 toTarget = target * RelativeRotation().transpose();
+        Rebase();
+        targetAngles = ToBt(AnglesOf(toTarget));
+    } else {
+        c.calculateTransforms();
+        ToEuler(m_rotateOrder, target, targetAngles);
+    }
 
     btRigidBody& a = c.getRigidBodyA();
     btRigidBody& b = c.getRigidBodyB();
@@ -370,7 +448,7 @@ void ConfigurableJoint::PreStep(float dt) {
             continue;
         }
         const float meff = 1.0f / invI;
-        const float error = WrapPi(targetAngles[i] - c.getAngle(i));
+        const float error = m_rebased ? targetAngles[i] : WrapPi(targetAngles[i] - c.getAngle(i));
         const float denom = k * dt + d;
         const float cfm = meff / (dt * denom);
         if (cfm <= kMaxMotorCfm) {
@@ -393,21 +471,37 @@ void ConfigurableJoint::PreStep(float dt) {
 // ---- SpringJoint --------------------------------------------------------------------
 
 SpringJoint::~SpringJoint() {
-    if (m_world) m_world->RemoveJoint(this);
+    if (m_world) PhysicsRegistration::RemoveJoint(*m_world, this);
 }
 
 void SpringJoint::Build(PhysicsWorld&) {
     if (!m_framesCaptured) CaptureFrames();
     m_built = true;
     m_body->m_joints.push_back(this);
-    if (Rigidbody* other = ConnectedBody()) other->m_joints.push_back(this);
+    if (Rigidbody* other = ConnectedBody()) {
+        other->m_joints.push_back(this);
+        m_ignoring = !m_enableCollision;
+        if (m_ignoring) IgnorePair(other, true);
+    }
 }
 
 void SpringJoint::Destroy(PhysicsWorld&) {
     if (!m_built) return;
     m_built = false;
     if (m_body) Unlink(m_body->m_joints, this);
-    if (Rigidbody* other = ConnectedBody()) Unlink(other->m_joints, this);
+    if (Rigidbody* other = ConnectedBody()) {
+        Unlink(other->m_joints, this);
+        if (m_ignoring) IgnorePair(other, false);
+    }
+    m_ignoring = false;
+}
+
+void SpringJoint::IgnorePair(Rigidbody* other, bool ignore) {
+    btRigidBody* a = m_body ? m_body->Body() : nullptr;
+    btRigidBody* b = other->Body();
+    if (!a || !b) return;
+    a->setIgnoreCollisionCheck(b, ignore);
+    b->setIgnoreCollisionCheck(a, ignore);
 }
 
 void SpringJoint::Anchors(Vector3& a, Vector3& b) const {
@@ -429,7 +523,7 @@ float SpringJoint::CurrentDistance() const {
     return glm::length(b - a);
 }
 
-void SpringJoint::PreStep(float) {
+void SpringJoint::PreStep(float dt) {
     if (!m_built || !m_body) return;
     Vector3 a, b;
     Anchors(a, b);
@@ -439,18 +533,45 @@ void SpringJoint::PreStep(float) {
     Vector3 dir = delta / distance;
     const float lo = std::min(m_minDistance, m_maxDistance), hi = std::max(m_minDistance, m_maxDistance);
     float stretch = distance > hi ? distance - hi : distance < lo ? distance - lo : 0.0f;
+    if (stretch == 0.0f) return;
     Rigidbody* other = m_connectedBody.Get();
     btRigidBody* own = m_body->Body();
     btRigidBody* ob = other ? other->Body() : nullptr;
-    Vector3 va = ToVec(own->getVelocityInLocalPoint(ToBt(a) - own->getCenterOfMassPosition()));
-    Vector3 vb = ob ? ToVec(ob->getVelocityInLocalPoint(ToBt(b) - ob->getCenterOfMassPosition())) : Vector3(0.0f);
-    float closing = glm::dot(vb - va, dir);
-    float magnitude = m_spring * stretch + (stretch != 0.0f ? m_damper * closing : 0.0f);
-    if (magnitude == 0.0f) return;
-    btVector3 force = ToBt(dir * magnitude);
-    // A body asleep at rest is in balance with its spring: leave it asleep.
-    if (!m_body->IsKinematic() && own->isActive()) own->applyForce(force, ToBt(a) - own->getCenterOfMassPosition());
-    if (ob && !other->IsKinematic() && ob->isActive()) ob->applyForce(-force, ToBt(b) - ob->getCenterOfMassPosition());
+    const bool ownMoves = !m_body->IsKinematic();
+    const bool otherMoves = ob && !other->IsKinematic();
+    // A body asleep in balance with its spring stays asleep until the other end moves.
+    auto moving = [](const btRigidBody* body) {
+        return body && body->isActive() &&
+               (body->getLinearVelocity().length2() > 1e-8f || body->getAngularVelocity().length2() > 1e-8f);
+    };
+    if (ownMoves && !own->isActive() && moving(ob)) own->activate(true);
+    if (otherMoves && !ob->isActive() && moving(own)) ob->activate(true);
+    if (!own->isActive() && !(ob && ob->isActive())) return;
+
+    const btVector3 ra = ToBt(a) - own->getCenterOfMassPosition();
+    const btVector3 rb = ob ? ToBt(b) - ob->getCenterOfMassPosition() : btVector3(0, 0, 0);
+    const float h = dt > 0.0f ? dt : 0.02f;
+    // Point velocities after this step's gravity and forces, so the implicit
+    // step below rests exactly where Hooke's law balances them.
+    auto predicted = [h](const btRigidBody* body, const btVector3& r) {
+        return ToVec(body->getVelocityInLocalPoint(r) +
+                     h * (body->getGravity() + body->getTotalForce() * body->getInvMass()));
+    };
+    Vector3 va = ownMoves ? predicted(own, ra) : ToVec(own->getVelocityInLocalPoint(ra));
+    Vector3 vb = !ob ? Vector3(0.0f) : otherMoves ? predicted(ob, rb) : ToVec(ob->getVelocityInLocalPoint(rb));
+    const float rate = glm::dot(vb - va, dir);  // how fast the distance grows
+    // Implicit (backward Euler) spring-damper along the line: stable for any
+    // stiffness, where explicit forces blow up once sqrt(k / m) dt > 2.
+    const btVector3 n = ToBt(dir);
+    float invMass = 0.0f;
+    if (ownMoves) invMass += own->getInvMass() + ra.cross(n).dot(own->getInvInertiaTensorWorld() * ra.cross(n));
+    if (otherMoves) invMass += ob->getInvMass() + rb.cross(n).dot(ob->getInvInertiaTensorWorld() * rb.cross(n));
+    if (!(invMass > 0.0f)) return;
+    const float soft = m_damper + h * m_spring;
+    const float magnitude = (m_spring * stretch + soft * rate) / (1.0f + h * soft * invMass);
+    btVector3 force = n * magnitude;
+    if (ownMoves && own->isActive()) own->applyForce(force, ra);
+    if (otherMoves && ob->isActive()) ob->applyForce(-force, rb);
 }
 
 }  // namespace Engine

@@ -7,6 +7,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
+#include <LinearMath/btTransform.h>
+
 class btTypedConstraint;
 class btGeneric6DofSpring2Constraint;
 
@@ -154,6 +156,10 @@ private:
     void SetAngular(int axis, ConfigurableJointMotion motion);
     void ApplyLimits();
     void WakeBodies();
+    void Rebase();
+    // This body's joint frame relative to the connected frame (as built).
+    btMatrix3x3 RelativeRotation() const;
+    Vector3 AnglesOf(const btMatrix3x3& rotation) const;
     // Joint-frame basis (columns: axis, up, forward) in this object's space.
     Quaternion FrameBasis() const;
 
@@ -172,6 +178,8 @@ private:
     JointDrive m_driveYZ{};
     Quaternion m_targetRotation{1.0f, 0.0f, 0.0f, 0.0f};
     int m_rotateOrder = 0;
+    bool m_rebased = false;  // wide or free on every axis: frames follow the pose
+    btTransform m_ownFrame;  // this body's joint frame in its Bullet body frame, as built
     std::unique_ptr<btGeneric6DofSpring2Constraint> m_constraint;
 };
 
@@ -199,11 +207,14 @@ public:
 
 private:
     void Anchors(Vector3& a, Vector3& b) const;
+    // Joined bodies do not collide unless enableCollision is set.
+    void IgnorePair(Rigidbody* other, bool ignore);
     float m_spring = 10.0f;
     float m_damper = 0.2f;
     float m_minDistance = 0.0f;
     float m_maxDistance = 0.0f;
     bool m_built = false;
+    bool m_ignoring = false;
 };
 
 }  // namespace Engine

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsRegistration.h"
 
 namespace Engine {
 
@@ -36,7 +36,7 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
         m[static_cast<size_t>(a)] |= 1u << b;
         m[static_cast<size_t>(b)] |= 1u << a;
     }
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->LayerMatrixChanged(ignore ? -1 : a);
+    if (PhysicsWorld* world = PhysicsWorld::Current()) PhysicsRegistration::LayerMatrixChanged(*world, ignore ? -1 : a);
 }
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return ValidLayer(a) && ValidLayer(b) && !LayersCollide(a, b); }
@@ -49,7 +49,7 @@ bool Physics::LayersCollide(int a, int b) {
 void Physics::ResetLayerCollisionMatrix() {
     Matrix().fill(0xffffffffu);
     if (PhysicsWorld* world = PhysicsWorld::Current())
-        for (int layer = 0; layer < 32; ++layer) world->LayerMatrixChanged(layer);
+        for (int layer = 0; layer < 32; ++layer) PhysicsRegistration::LayerMatrixChanged(*world, layer);
 }
 
 Vector3 Physics::Gravity() {

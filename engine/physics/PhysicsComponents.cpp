@@ -51,6 +51,12 @@ RAGFLIP_ENUM(RigidbodyConstraints, {"None", RigidbodyConstraints::None},
              {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
              {"FreezePosition", RigidbodyConstraints::FreezePosition},
              {"FreezeRotation", RigidbodyConstraints::FreezeRotation}, {"FreezeAll", RigidbodyConstraints::FreezeAll});
+RAGFLIP_ENUM(CollisionDetectionMode, {"Discrete", CollisionDetectionMode::Discrete},
+             {"Continuous", CollisionDetectionMode::Continuous},
+             {"ContinuousDynamic", CollisionDetectionMode::ContinuousDynamic},
+             {"ContinuousSpeculative", CollisionDetectionMode::ContinuousSpeculative});
+RAGFLIP_ENUM(RigidbodyInterpolation, {"None", RigidbodyInterpolation::None},
+             {"Interpolate", RigidbodyInterpolation::Interpolate});
 RAGFLIP_ENUM(ConfigurableJointMotion, {"Locked", ConfigurableJointMotion::Locked},
              {"Limited", ConfigurableJointMotion::Limited}, {"Free", ConfigurableJointMotion::Free});
 
@@ -70,6 +76,9 @@ RAGFLIP_COMPONENT(Rigidbody, "Rigidbody")
     .Property("maxAngularVelocity", &Rigidbody::MaxAngularVelocity, &Rigidbody::SetMaxAngularVelocity).Positive()
     .Property("maxDepenetrationVelocity", &Rigidbody::MaxDepenetrationVelocity, &Rigidbody::SetMaxDepenetrationVelocity)
     .Positive()
+    .Property("collisionDetection", &Rigidbody::CollisionDetection, &Rigidbody::SetCollisionDetection)
+    .Property("interpolation", &Rigidbody::Interpolation, &Rigidbody::SetInterpolation)
+    .Property("neverSleep", &Rigidbody::NeverSleep, &Rigidbody::SetNeverSleep)
     // Set: fixed there; absent: computed from the colliders.
     .Property<Vector3>("centerOfMass", [](Rigidbody& b, const Vector3& c) { b.SetCenterOfMass(c); });
 

@@ -1,6 +1,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -14,6 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joints.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsObjects.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -26,49 +30,7 @@ namespace {
 
 PhysicsWorld* g_current = nullptr;
 
-// A point counts as a new contact when closer than this; a pair already in
-// contact stays so while Bullet keeps any point (breaking threshold), which
-// gives the enter/exit decision a little hysteresis.
-constexpr float kEnterDistance = 0.005f;
-constexpr float kKeepDistance = 0.04f;
-
-constexpr int kKindCollider = 1;
-constexpr int kKindBody = 2;
-
-Collider* ResolveCollider(const btCollisionObject* object, int childIndex) {
-    if (!object) return nullptr;
-    if (object->getUserIndex() == kKindCollider) return static_cast<Collider*>(object->getUserPointer());
-    if (object->getUserIndex() == kKindBody)
-        return static_cast<Rigidbody*>(object->getUserPointer())->ColliderForChild(childIndex);
-    return nullptr;
-}
-
-struct ObjectInfo {
-    int layer = 0;
-    bool trigger = false;
-    bool hasShape = true;
-    bool dynamic = false;
-    const Rigidbody* body = nullptr;
-};
-
-ObjectInfo Describe(const btCollisionObject* object) {
-    ObjectInfo info;
-    if (object->getUserIndex() == kKindBody) {
-        auto* rb = static_cast<const Rigidbody*>(object->getUserPointer());
-        info.layer = rb->GetGameObject()->Layer();
-        info.hasShape = !rb->AttachedColliders().empty();
-        info.dynamic = !rb->IsKinematic();
-        info.body = rb;
-    } else if (object->getUserIndex() == kKindCollider) {
-        auto* c = static_cast<const Collider*>(object->getUserPointer());
-        info.layer = c->GetGameObject()->Layer();
-        info.trigger = c->IsTrigger();
-        info.body = c->AttachedRigidbody();
-    } else {
-        info.hasShape = false;
-    }
-    return info;
-}
+constexpr float kContactErp = 0.5f;
 
 float Combine(float a, float b, PhysicMaterialCombine mode) {
     switch (mode) {
@@ -78,6 +40,14 @@ float Combine(float a, float b, PhysicMaterialCombine mode) {
         case PhysicMaterialCombine::Maximum: return std::max(a, b);
     }
     return 0.5f * (a + b);
+}
+
+// Pairs pass the broadphase when any layers of the two objects may touch; a
+// body's compound children are then checked one by one, before they make points.
+bool ChildLayersCollide(const btCollisionShape* a, const btCollisionShape* b) {
+    const auto* ca = static_cast<const Collider*>(a->getUserPointer());
+    const auto* cb = static_cast<const Collider*>(b->getUserPointer());
+    return !ca || !cb || Physics::LayersCollide(ca->FilterLayer(), cb->FilterLayer());
 }
 
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -91,21 +61,13 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, 
         Combine(ma.dynamicFriction, mb.dynamicFriction, std::max(ma.frictionCombine, mb.frictionCombine));
     cp.m_combinedRestitution =
         Combine(ma.bounciness, mb.bounciness, std::max(ma.bounceCombine, mb.bounceCombine));
+    // Sliding over a triangle mesh: turn normals of internal edges to the
+    // face's, so a body does not bump at the seams (no-op for other shapes).
+    btAdjustInternalEdgeContacts(cp, w1, w0, 0, index1);
+    btAdjustInternalEdgeContacts(cp, w0, w1, 0, index0);
     return true;
 }
 
-std::string PathOf(const Component* c) {
-    return c && c->GetGameObject() ? c->GetGameObject()->Path() : std::string("?");
-}
-
-template <typename Fn>
-void Guard(Component* c, const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& error) {
-        Log::Error("{} in {} of '{}': {}", hook, c->TypeName(), PathOf(c), error.what());
-    }
-}
 
 }  // namespace
 
@@ -128,6 +90,13 @@ public:
     void Simulate(btRigidBody* body) {
         if (m_nonStaticRigidBodies.findLinearSearch(body) == m_nonStaticRigidBodies.size())
             m_nonStaticRigidBodies.push_back(body);
+    }
+
+protected:
+    // The manifolds are fresh here: the last moment to cap how fast contacts push bodies apart.
+    void solveConstraints(btContactSolverInfo& info) override {
+        m_owner.CapDepenetration();
+        btDiscreteDynamicsWorld::solveConstraints(info);
     }
 
 private:
@@ -158,11 +127,18 @@ PhysicsWorld::PhysicsWorld(World& world) : m_scene(world), m_previous(g_current)
     m_world->setForceUpdateAllAabbs(false);
     btContactSolverInfo& info = m_world->getSolverInfo();
     info.m_numIterations = m_solverIterations;
-    // Joint chains stand with a randomised row order (see the physics notes).
-    info.m_solverMode |= SOLVER_RANDMIZE_ORDER;
+    // A second, cached friction direction per contact stops standing bodies
+    // skating, and contacts push out at half their depth per step (Bullet's
+    // 0.2 lets a rag-doll's feet sink). Rows keep their order: once contacts
+    // get the joints' iterations a rag-doll stands better in order than with
+    // Bullet's randomised order, which costs a third of the step (bench_physics).
+    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    info.m_erp2 = kContactErp;
     m_filter = std::make_unique<FilterCallback>(*this);
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
     gContactAddedCallback = &ContactAdded;
+    gCompoundChildShapePairCallback = &ChildLayersCollide;
+    gCompoundCompoundChildShapePairCallback = &ChildLayersCollide;
 
     m_points.reserve(1024);
     m_scan.reserve(1024);
@@ -179,6 +155,10 @@ PhysicsWorld::PhysicsWorld(World& world) : m_scene(world), m_previous(g_current)
     FrameLoop& loop = world.Loop();
     m_hooks.push_back(loop.AddHook(FramePhase::PhysicsStep, [this] { Step(Time::fixedDeltaTime); }));
     m_hooks.push_back(loop.AddHook(FramePhase::PhysicsCallbacks, [this] { DeliverEvents(); }, kDeliverEventsOrder));
+    m_hooks.push_back(loop.AddHook(FramePhase::Update, [this] {
+        const double dt = Time::fixedDeltaTime;
+        if (dt > 0.0) ShowInterpolated(static_cast<float>(m_scene.Loop().FixedAccumulator() / dt));
+    }));
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -209,6 +189,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
     m_bodies.clear();
     if (gContactAddedCallback == &ContactAdded && !m_previous) gContactAddedCallback = nullptr;
+    if (!m_previous) gCompoundChildShapePairCallback = gCompoundCompoundChildShapePairCallback = nullptr;
     if (g_current == this) g_current = m_previous;
 }
 
@@ -224,9 +205,13 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
         if (rb->m_inWorld) rb->ApplyGravityFlag();
 }
 
+int PhysicsWorld::ContactIterations() const { return m_world->getSolverInfo().m_numIterations; }
+
 void PhysicsWorld::SetSolverIterations(int iterations) {
     m_solverIterations = std::max(1, iterations);
     m_world->getSolverInfo().m_numIterations = m_solverIterations;
+    for (Joint* joint : m_joints) joint->m_dirty = true;
+    m_structureDirty = true;
 }
 
 // ---- registration -----------------------------------------------------------
@@ -412,7 +397,9 @@ void PhysicsWorld::AttachCollider(Collider* c) {
                        PathOf(c));
         mesh->m_forceHull = dynamicOwner;
     }
+    c->m_layer = c->GetGameObject()->Layer();
     c->m_shape = c->BuildShape(c->m_builtScale);
+    c->m_shape->setUserPointer(c);
     c->m_shapeDirty = false;
     c->m_body = rb;
     if (standalone) {
@@ -477,7 +464,7 @@ bool PhysicsWorld::ShouldCollide(const btCollisionObject* a, const btCollisionOb
     ObjectInfo ib = Describe(b);
     if (!ia.hasShape || !ib.hasShape) return false;
     if (ia.body && ia.body == ib.body) return false;
-    if (!Physics::LayersCollide(ia.layer, ib.layer)) return false;
+    if (!LayerSetsCollide(ia.layers, ib.layers)) return false;
     if (ia.trigger || ib.trigger) return ia.body || ib.body;
     return ia.dynamic || ib.dynamic;
 }
@@ -517,7 +504,7 @@ void PhysicsWorld::AddMissingPairs(int layer) {
     btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         btCollisionObject* object = objects[i];
-        if (Describe(object).layer != layer || !object->getBroadphaseHandle()) continue;
+        if (!(Describe(object).layers & LayerBit(layer)) || !object->getBroadphaseHandle()) continue;
         adder.self = object->getBroadphaseHandle();
         m_broadphase->aabbTest(adder.self->m_aabbMin, adder.self->m_aabbMax, adder);
     }
@@ -525,7 +512,41 @@ void PhysicsWorld::AddMissingPairs(int layer) {
 
 // ---- stepping ---------------------------------------------------------------
 
+// Writes world poses parents first, keeping every other body where it was:
+// moving a parent's Transform moves its children's too.
+template <typename Target>
+void PhysicsWorld::WritePoses(Target&& target) {
+    for (Rigidbody* rb : m_bodies) {
+        rb->m_heldPosition = rb->GetTransform()->Position();
+        rb->m_heldRotation = rb->GetTransform()->Rotation();
+    }
+    for (Rigidbody* rb : m_bodies) {
+        Vector3 p = rb->m_heldPosition;
+        Quaternion q = rb->m_heldRotation;
+        const bool own = target(*rb, p, q);
+        Transform* t = rb->GetTransform();
+        if (!SamePose(t->Position(), t->Rotation(), p, q)) t->SetPositionAndRotation(p, q);
+        if (!own) continue;
+        rb->m_lastPosition = t->Position();
+        rb->m_lastRotation = t->Rotation();
+    }
+}
+
+void PhysicsWorld::RestoreSimulatedPoses() {
+    if (!m_interpolating) return;
+    m_interpolating = false;
+    WritePoses([](Rigidbody& rb, Vector3& p, Quaternion& q) {
+        if (!rb.m_showingBlend) return false;
+        rb.m_showingBlend = false;
+        // Moved by game code since it was shown: that pose stands (a teleport).
+        if (!SamePose(p, q, rb.m_lastPosition, rb.m_lastRotation)) return false;
+        rb.TransformPose(rb.m_body->getCenterOfMassTransform(), p, q);
+        return true;
+    });
+}
+
 void PhysicsWorld::SyncFromTransforms() {
+    RestoreSimulatedPoses();
     for (Rigidbody* rb : m_bodies) {
         if (!rb->m_inWorld) continue;
         btRigidBody* body = rb->m_body.get();
@@ -539,13 +560,15 @@ void PhysicsWorld::SyncFromTransforms() {
         Quaternion q = t->Rotation();
         if (!SamePose(p, q, rb->m_lastPosition, rb->m_lastRotation)) {
             // Game code moved it: teleport.
-            btTransform pose = ToBt(p + q * rb->m_centerOfMass, q);
+            btTransform pose = rb->BulletPose(p, q);
             body->setCenterOfMassTransform(pose);
             body->setInterpolationWorldTransform(pose);
             body->activate(true);
             m_world->updateSingleAabb(body);
             rb->m_lastPosition = p;
             rb->m_lastRotation = q;
+            rb->m_stepPosition[0] = rb->m_stepPosition[1] = p;
+            rb->m_stepRotation[0] = rb->m_stepRotation[1] = q;
         }
         rb->ClampAngularVelocity();
         rb->m_preStepVelocity = ToVec(body->getLinearVelocity());
@@ -565,8 +588,10 @@ void PhysicsWorld::SyncFromTransforms() {
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0.0f)) return;
     Flush();
+    CheckLayers();
     if (m_matrixDirty) RefilterPairs();
     SyncFromTransforms();
+    RaiseContactIterations();
     for (Joint* joint : m_joints)
         if (!joint->m_dirty) joint->PreStep(dt);
     m_world->stepSimulation(dt, 0, dt);
@@ -587,370 +612,77 @@ void PhysicsWorld::PostStep() {
             continue;
         }
         rb->ClampAngularVelocity();
+        if (rb->m_interpolation == RigidbodyInterpolation::Interpolate) {
+            rb->m_stepPosition[0] = rb->m_stepPosition[1];
+            rb->m_stepRotation[0] = rb->m_stepRotation[1];
+            rb->TransformPose(rb->m_body->getCenterOfMassTransform(), rb->m_stepPosition[1], rb->m_stepRotation[1]);
+        }
     }
 }
 
-void PhysicsWorld::ScanContacts() {
-    m_points.clear();
-    m_scan.clear();
+void PhysicsWorld::ShowInterpolated(float alpha) {
+    const bool any = std::any_of(m_bodies.begin(), m_bodies.end(), [](const Rigidbody* rb) {
+        return rb->m_inWorld && !rb->m_isKinematic && rb->m_interpolation == RigidbodyInterpolation::Interpolate;
+    });
+    if (!any) return;
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    m_interpolating = true;
+    WritePoses([alpha](Rigidbody& rb, Vector3& p, Quaternion& q) {
+        rb.m_showingBlend = false;
+        if (!rb.m_inWorld || rb.m_isKinematic || rb.m_interpolation != RigidbodyInterpolation::Interpolate) return false;
+        // A body game code moved since the step shows where it was put.
+        if (!SamePose(p, q, rb.m_lastPosition, rb.m_lastRotation)) return false;
+        p = glm::mix(rb.m_stepPosition[0], rb.m_stepPosition[1], alpha);
+        q = glm::normalize(glm::slerp(rb.m_stepRotation[0], rb.m_stepRotation[1], alpha));
+        rb.m_showingBlend = true;
+        return true;
+    });
+}
+
+void PhysicsWorld::CheckLayers() {
+    // Layers can change at any time (GameObject::SetLayer): refilter the
+    // pairs of colliders whose layer moved, and let the new layer find its pairs.
+    for (Collider* c : m_slots) {
+        if (!c) continue;
+        const int layer = c->GetGameObject()->Layer();
+        if (layer == c->m_layer) continue;
+        c->m_layer = layer;
+        if (c->m_body && !c->m_object) c->m_body->GatherLayers();
+        LayerMatrixChanged(layer);
+    }
+}
+
+void PhysicsWorld::RaiseContactIterations() {
+    int iterations = m_solverIterations;
+    for (Rigidbody* rb : m_bodies)
+        if (rb->m_inWorld && !rb->m_isKinematic && rb->m_body->isActive())
+            iterations = std::max(iterations, rb->IterationCount());
+    m_world->getSolverInfo().m_numIterations = iterations;
+}
+
+void PhysicsWorld::CapDepenetration() {
+    const btContactSolverInfo& info = m_world->getSolverInfo();
+    const float dt = info.m_timeStep;
     const int manifolds = m_dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = m_dispatcher->getManifoldByIndexInternal(m);
-        const int count = manifold->getNumContacts();
-        if (count == 0) continue;
-        const btCollisionObject* a = manifold->getBody0();
-        const btCollisionObject* b = manifold->getBody1();
-        for (int p = 0; p < count; ++p) {
-            const btManifoldPoint& pt = manifold->getContactPoint(p);
-            const float distance = pt.getDistance();
-            if (distance > kKeepDistance) continue;
-            Collider* ca = ResolveCollider(a, pt.m_index0);
-            Collider* cb = ResolveCollider(b, pt.m_index1);
-            if (!ca || !cb || ca == cb || ca->m_slot < 0 || cb->m_slot < 0) continue;
-            const auto sa = static_cast<uint64_t>(ca->m_slot);
-            const auto sb = static_cast<uint64_t>(cb->m_slot);
-            const uint32_t index = static_cast<uint32_t>(m_points.size());
-            m_points.push_back({ToVec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
-                                ToVec(pt.m_normalWorldOnB), distance});
-            m_scan.push_back({sa < sb ? (sa << 32 | sb) : (sb << 32 | sa), index, sa > sb});
-        }
-    }
-    std::sort(m_scan.begin(), m_scan.end(), [](const ScanEntry& x, const ScanEntry& y) {
-        return x.key != y.key ? x.key < y.key : x.point < y.point;
-    });
-
-    m_next.clear();
-    for (uint32_t i = 0; i < m_scan.size();) {
-        uint32_t j = i;
-        bool close = false;
-        while (j < m_scan.size() && m_scan[j].key == m_scan[i].key) {
-            close = close || m_points[m_scan[j].point].distance < kEnterDistance;
-            ++j;
-        }
-        const uint64_t key = m_scan[i].key;
-        Collider* lo = m_slots[static_cast<size_t>(key >> 32)];
-        Collider* hi = m_slots[static_cast<size_t>(key & 0xffffffffu)];
-        m_next.push_back({key, i, j - i, lo->IsTrigger() || hi->IsTrigger(), close, EventType::None, 0});
-        i = j;
-    }
-
-    // Diff with the previous step: exits first, then enters, then stays.
-    m_events.clear();
-    m_nextTouching.clear();
-    size_t i = 0, j = 0;
-    while (i < m_touching.size() || j < m_next.size()) {
-        if (j == m_next.size() || (i < m_touching.size() && m_touching[i].key < m_next[j].key)) {
-            const Pair& gone = m_touching[i++];
-            if (gone.delivered) m_events.push_back({EventType::Exit, gone.key, gone.trigger, gone.delivered, 0, 0});
-        } else if (i == m_touching.size() || m_next[j].key < m_touching[i].key) {
-            NextPair& fresh = m_next[j++];
-            if (fresh.close) fresh.type = EventType::Enter;
-        } else {
-            NextPair& kept = m_next[j++];
-            const Pair& was = m_touching[i++];
-            kept.delivered = was.delivered;
-            kept.type = was.delivered == 3 ? EventType::Stay : EventType::Enter;
-        }
-    }
-    for (const NextPair& n : m_next)
-        if (n.type == EventType::Enter) m_events.push_back({EventType::Enter, n.key, n.trigger, 0, n.first, n.count});
-    for (const NextPair& n : m_next)
-        if (n.type == EventType::Stay) m_events.push_back({EventType::Stay, n.key, n.trigger, 3, n.first, n.count});
-    for (const NextPair& n : m_next)
-        if (n.type != EventType::None) m_nextTouching.push_back({n.key, n.trigger, n.delivered});
-    m_touching.swap(m_nextTouching);
-    m_cursor = 0;
-}
-
-// ---- delivery ---------------------------------------------------------------
-
-void PhysicsWorld::DeliverEvents() {
-    ++m_delivering;
-    for (m_cursor = 0; m_cursor < m_events.size(); ++m_cursor) {
-        const PendingEvent event = m_events[m_cursor];
-        if (event.type != EventType::None) Deliver(event);
-    }
-    m_events.clear();
-    m_cursor = 0;
-    --m_delivering;
-}
-
-void PhysicsWorld::Deliver(const PendingEvent& event) {
-    const auto loSlot = static_cast<size_t>(event.key >> 32);
-    const auto hiSlot = static_cast<size_t>(event.key & 0xffffffffu);
-    auto alive = [&](size_t slot, Collider* c) { return m_slots[slot] == c && c != nullptr; };
-    Collider* lo = m_slots[loSlot];
-    Collider* hi = m_slots[hiSlot];
-    if (!lo || !hi) return;
-    if (event.type == EventType::Exit) {
-        if (event.delivered & 1) DeliverTo(lo, hi, EventType::Exit, event.trigger, &event);
-        if ((event.delivered & 2) && alive(hiSlot, hi) && alive(loSlot, lo))
-            DeliverTo(hi, lo, EventType::Exit, event.trigger, &event);
-        return;
-    }
-    auto find = [&]() -> Pair* {
-        auto it = std::lower_bound(m_touching.begin(), m_touching.end(), event.key,
-                                   [](const Pair& p, uint64_t k) { return p.key < k; });
-        return it != m_touching.end() && it->key == event.key ? &*it : nullptr;
-    };
-    Pair* pair = find();
-    if (!pair) return;
-    if (event.type == EventType::Enter) {
-        if (!(pair->delivered & 1)) {
-            pair->delivered |= 1;
-            DeliverTo(lo, hi, EventType::Enter, event.trigger, &event);
-        }
-        pair = find();
-        if (!pair || !alive(loSlot, lo) || !alive(hiSlot, hi)) return;
-        if (!(pair->delivered & 2)) {
-            pair->delivered |= 2;
-            DeliverTo(hi, lo, EventType::Enter, event.trigger, &event);
-        }
-        return;
-    }
-    DeliverTo(lo, hi, EventType::Stay, event.trigger, &event);
-    if (find() && alive(loSlot, lo) && alive(hiSlot, hi)) DeliverTo(hi, lo, EventType::Stay, event.trigger, &event);
-}
-
-void PhysicsWorld::DeliverTo(Collider* receiver, Collider* other, EventType type, bool trigger,
-                             const PendingEvent* event) {
-    GameObject* own = receiver->GetGameObject();
-    Rigidbody* body = receiver->m_body;
-    GameObject* bodyObject = body && body->GetGameObject() != own ? body->GetGameObject() : nullptr;
-    const int receiverSlot = receiver->m_slot;
-
-    Collision collision;
-    if (!trigger) {
-        collision.collider = other;
-        collision.rigidbody = other->m_body;
-        collision.gameObject = other->GetGameObject();
-        collision.transform = other->GetTransform();
-        Vector3 mine = body ? body->m_preStepVelocity : Vector3(0.0f);
-        Vector3 theirs = other->m_body ? other->m_body->m_preStepVelocity : Vector3(0.0f);
-        collision.relativeVelocity = theirs - mine;
-        if (type == EventType::Enter) {
-            // Bullet starts resolving a contact while it is still a few
-            // millimetres open: report the faster of the last two steps (the impact).
-            Vector3 before = (other->m_body ? other->m_body->m_earlierVelocity : Vector3(0.0f)) -
-                             (body ? body->m_earlierVelocity : Vector3(0.0f));
-            if (glm::dot(before, before) > glm::dot(collision.relativeVelocity, collision.relativeVelocity))
-                collision.relativeVelocity = before;
-        }
-        if (type != EventType::Exit && event && event->count > 0) {
-            const bool receiverIsLo = static_cast<uint64_t>(receiverSlot) == (event->key >> 32);
-            m_contactScratch.resize(event->count);
-            for (uint32_t k = 0; k < event->count; ++k) {
-                const ScanEntry& entry = m_scan[event->first + k];
-                const PointRecord& rec = m_points[entry.point];
-                const bool receiverIsA = receiverIsLo != entry.swapped;
-                ContactPoint& cp = m_contactScratch[k];
-                cp.point = rec.point;
-                cp.normal = receiverIsA ? rec.normalTowardA : -rec.normalTowardA;
-                cp.separation = rec.distance;
-                cp.thisCollider = receiver;
-                cp.otherCollider = other;
-            }
-            collision.contacts = m_contactScratch.data();
-            collision.contactCount = static_cast<int>(event->count);
-        }
-    }
-
-    auto deliverOn = [&](GameObject* go) {
-        if (!go) return;
-        const auto& components = go->Components();
-        for (size_t i = 0; i < components.size(); ++i) {
-            Component* c = components[i].get();
-            if (c->IsDestroyRequested() && type != EventType::Exit) continue;
-            // A receiver that went away during an earlier callback gets no further enters or stays.
-            if (type != EventType::Exit && receiver->m_world != this) return;
-            if (trigger) {
-                switch (type) {
-                    case EventType::Enter: Guard(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*other); }); break;
-                    case EventType::Stay: Guard(c, "OnTriggerStay", [&] { c->OnTriggerStay(*other); }); break;
-                    case EventType::Exit: Guard(c, "OnTriggerExit", [&] { c->OnTriggerExit(*other); }); break;
-                    case EventType::None: break;
-                }
+        float cap = 1e10f;
+        for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()})
+            if (object->getUserIndex() == kKindBody)
+                cap = std::min(cap, static_cast<const Rigidbody*>(object->getUserPointer())->m_maxDepenetrationVelocity);
+        if (cap >= 1e9f) continue;
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            btManifoldPoint& pt = manifold->getContactPoint(p);
+            const float depth = -pt.getDistance();
+            // Bullet pushes out at depth x erp / dt; lower the point's erp where that is too fast.
+            if (depth > 0.0f && depth * info.m_erp2 > cap * dt) {
+                pt.m_contactERP = cap * dt / depth;
+                pt.m_contactPointFlags |= BT_CONTACT_FLAG_HAS_CONTACT_ERP;
             } else {
-                switch (type) {
-                    case EventType::Enter:
-                        Guard(c, "OnCollisionEnter", [&] { c->OnCollisionEnter(collision); });
-                        break;
-                    case EventType::Stay: Guard(c, "OnCollisionStay", [&] { c->OnCollisionStay(collision); }); break;
-                    case EventType::Exit: Guard(c, "OnCollisionExit", [&] { c->OnCollisionExit(collision); }); break;
-                    case EventType::None: break;
-                }
+                pt.m_contactPointFlags &= ~BT_CONTACT_FLAG_HAS_CONTACT_ERP;
             }
         }
-    };
-    deliverOn(own);
-    deliverOn(bodyObject);
-}
-
-void PhysicsWorld::PurgePairsOf(int slot) {
-    if (slot < 0) return;
-    const auto s = static_cast<uint64_t>(slot);
-    auto involves = [s](uint64_t key) { return (key >> 32) == s || (key & 0xffffffffu) == s; };
-    Collider* dying = m_slots[static_cast<size_t>(slot)];
-    // Pairs touching now: the survivor gets its exit at once (if it had its enter).
-    for (;;) {
-        auto it = std::find_if(m_touching.begin(), m_touching.end(), [&](const Pair& p) { return involves(p.key); });
-        if (it == m_touching.end()) break;
-        const Pair pair = *it;
-        m_touching.erase(it);
-        const bool dyingIsLo = (pair.key >> 32) == s;
-        const uint64_t otherSlot = dyingIsLo ? (pair.key & 0xffffffffu) : (pair.key >> 32);
-        const uint8_t survivorBit = dyingIsLo ? 2 : 1;
-        Collider* survivor = m_slots[static_cast<size_t>(otherSlot)];
-        if (survivor && (pair.delivered & survivorBit))
-            DeliverTo(survivor, dying, EventType::Exit, pair.trigger, nullptr);
     }
-    // Events of this step not yet delivered.
-    for (size_t k = m_cursor; k < m_events.size(); ++k) {
-        PendingEvent& event = m_events[k];
-        if (event.type == EventType::None || !involves(event.key)) continue;
-        const EventType type = event.type;
-        event.type = EventType::None;
-        if (type != EventType::Exit) continue;
-        const bool dyingIsLo = (event.key >> 32) == s;
-        const uint64_t otherSlot = dyingIsLo ? (event.key & 0xffffffffu) : (event.key >> 32);
-        const uint8_t survivorBit = dyingIsLo ? 2 : 1;
-        Collider* survivor = m_slots[static_cast<size_t>(otherSlot)];
-        if (survivor && (event.delivered & survivorBit))
-            DeliverTo(survivor, dying, EventType::Exit, event.trigger, nullptr);
-    }
-}
-
-// ---- queries ----------------------------------------------------------------
-
-namespace {
-
-bool Accepts(const Collider* c, uint32_t layerMask, bool hitTriggers) {
-    if (!c) return false;
-    if (c->IsTrigger() && !hitTriggers) return false;
-    int layer = c->GetGameObject()->Layer();
-    return layer >= 0 && layer < 32 && (layerMask & (1u << layer)) != 0;
-}
-
-bool HitTriggers(QueryTriggerInteraction q) {
-    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-}
-
-}  // namespace
-
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                           uint32_t layerMask, QueryTriggerInteraction triggers) {
-    Flush();
-    float length = glm::length(direction);
-    if (!(length > 1e-12f) || !(maxDistance > 0.0f)) return false;
-    Vector3 dir = direction / length;
-    float distance = std::min(maxDistance, 1e6f);
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * distance);
-
-    struct Callback : btCollisionWorld::ClosestRayResultCallback {
-        Callback(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
-        uint32_t mask = 0;
-        bool hitTriggers = true;
-        Collider* collider = nullptr;
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return Describe(static_cast<const btCollisionObject*>(proxy->m_clientObject)).hasShape;
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
-            int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-            const btCollisionObject* object = result.m_collisionObject;
-            if (object->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) child = -1;
-            Collider* c = ResolveCollider(object, child);
-            if (!Accepts(c, mask, hitTriggers)) return m_closestHitFraction;
-            collider = c;
-            return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
-        }
-    } callback(from, to);
-    callback.mask = layerMask;
-    callback.hitTriggers = HitTriggers(triggers);
-    m_world->rayTest(from, to, callback);
-    if (!callback.hasHit() || !callback.collider) return false;
-    hit.point = ToVec(callback.m_hitPointWorld);
-    hit.normal = glm::normalize(ToVec(callback.m_hitNormalWorld));
-    hit.distance = callback.m_closestHitFraction * distance;
-    hit.collider = callback.collider;
-    hit.rigidbody = callback.collider->AttachedRigidbody();
-    hit.transform = callback.collider->GetTransform();
-    return true;
-}
-
-int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, Collider** results, int capacity,
-                                uint32_t layerMask, QueryTriggerInteraction triggers) {
-    Flush();
-    if (!(radius >= 0.0f) || capacity <= 0 || !results) return 0;
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-
-    struct Callback : btCollisionWorld::ContactResultCallback {
-        const btCollisionObject* probe = nullptr;
-        uint32_t mask = 0;
-        bool hitTriggers = true;
-        Collider** out = nullptr;
-        int capacity = 0;
-        int count = 0;
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return Describe(static_cast<const btCollisionObject*>(proxy->m_clientObject)).hasShape;
-        }
-        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int i0,
-                                 const btCollisionObjectWrapper* w1, int, int i1) override {
-            const bool firstIsProbe = w0->getCollisionObject() == probe;
-            const btCollisionObject* object = firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
-            int child = firstIsProbe ? i1 : i0;
-            if (object->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) child = -1;
-            Collider* c = ResolveCollider(object, child);
-            if (!Accepts(c, mask, hitTriggers) || count >= capacity) return 0;
-            for (int k = 0; k < count; ++k)
-                if (out[k] == c) return 0;
-            out[count++] = c;
-            return 0;
-        }
-    } callback;
-    callback.probe = &probe;
-    callback.mask = layerMask;
-    callback.hitTriggers = HitTriggers(triggers);
-    callback.out = results;
-    callback.capacity = capacity;
-    m_world->contactTest(&probe, callback);
-    return callback.count;
-}
-
-// ---- debug drawing ------------------------------------------------------------
-
-void PhysicsWorld::DrawDebug(const DebugLine& line, bool contacts) {
-    if (!line) return;
-    Flush();
-    struct Drawer : btIDebugDraw {
-        const DebugLine* line = nullptr;
-        DefaultColors colors;
-        Drawer() {
-            colors.m_activeObject = btVector3(1, 1, 0);
-            colors.m_deactivatedObject = btVector3(0, 1, 0);
-            colors.m_wantsDeactivationObject = btVector3(0, 1, 1);
-            colors.m_disabledDeactivationObject = btVector3(0.2f, 0.4f, 1);
-            colors.m_disabledSimulationObject = btVector3(0.5f, 0.5f, 0.5f);
-        }
-        DefaultColors getDefaultColors() const override { return colors; }
-        void drawLine(const btVector3& from, const btVector3& to, const btVector3& color) override {
-            (*line)(ToVec(from), ToVec(to), Color(color.x(), color.y(), color.z()));
-        }
-        void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}
-        void reportErrorWarning(const char* text) override { Log::Warning("Physics debug draw: {}", text); }
-        void draw3dText(const btVector3&, const char*) override {}
-        void setDebugMode(int) override {}
-        int getDebugMode() const override { return DBG_DrawWireframe; }
-    } drawer;
-    drawer.line = &line;
-    m_world->setDebugDrawer(&drawer);
-    m_world->debugDrawWorld();
-    m_world->setDebugDrawer(nullptr);
-    if (!contacts) return;
-    for (const PointRecord& p : m_points)
-        line(p.point, p.point + p.normalTowardA * 0.1f, Color(1.0f, 0.0f, 0.0f));
 }
 
 }  // namespace Engine

@@ -26,9 +26,10 @@ class Rigidbody;
 class Joint;
 
 // The simulation of one World. It advances exactly Time::fixedDeltaTime per
-// fixed step (one Bullet step, no sub-steps or interpolation) in the frame
-// loop's PhysicsStep phase, after the components' FixedUpdate, and delivers
-// that step's contact and trigger events in PhysicsCallbacks. Contacts are
+// fixed step (one Bullet step, no sub-steps) in the frame loop's PhysicsStep
+// phase, after the components' FixedUpdate, and delivers that step's contact
+// and trigger events in PhysicsCallbacks. Before Update it blends the poses of
+// interpolating bodies between their last two steps. Contacts are
 // found by scanning the manifolds after each step and diffing sorted collider
 // pair keys with the previous step, so every enter has exactly one exit (also
 // when a collider is disabled or destroyed while touching: the survivor gets
@@ -45,9 +46,13 @@ public:
 
     Vector3 Gravity() const;
     void SetGravity(const Vector3& gravity);
-    // Global solver iterations (contacts); joints of bodies that ask for more
-    // get their own count.
+    // The least solver iterations. Contacts are solved with the highest count
+    // asked for by an awake body (a rag-doll stands on its feet only when its
+    // contacts get the iterations its joints get); joints with their bodies' count.
     void SetSolverIterations(int iterations);
+    int SolverIterations() const { return m_solverIterations; }
+    // What the last step solved its contacts with.
+    int ContactIterations() const;
 
     // One step of `dt` seconds (the PhysicsStep hook calls it with the fixed step).
     void Step(float dt);
@@ -60,6 +65,8 @@ public:
     static constexpr int kAfterEventsOrder = 100;
     // Applies pending structure changes (new or changed colliders, bodies, joints).
     void Flush();
+    // Shows interpolating bodies at `alpha` (0: the step before the last, 1: the last step).
+    void ShowInterpolated(float alpha);
 
     // Queries (see Physics for the static forms).
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
@@ -76,7 +83,13 @@ public:
     int TouchingPairCount() const { return static_cast<int>(m_touching.size()); }
     btDiscreteDynamicsWorld& Bullet();
 
-    // ---- internal: components register themselves ---------------------------
+    // Resolves the collider behind a collision object and a compound child index.
+    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    bool ShouldCollide(const btCollisionObject* a, const btCollisionObject* b) const;
+
+private:
+    // Components join and leave through PhysicsRegistration (internal header).
+    friend struct PhysicsRegistration;
     void AddCollider(Collider* collider);
     void RemoveCollider(Collider* collider);
     void ColliderChanged(Collider* collider);
@@ -90,11 +103,7 @@ public:
     void JointChanged(Joint* joint);
     // The collision matrix changed; `relaxedLayer` >= 0 when that layer may now touch more.
     void LayerMatrixChanged(int relaxedLayer);
-    // Resolves the collider behind a collision object and a compound child index.
-    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
-    bool ShouldCollide(const btCollisionObject* a, const btCollisionObject* b) const;
 
-private:
     enum class EventType : uint8_t { None, Enter, Stay, Exit };
     struct PointRecord {
         Vector3 point;
@@ -134,6 +143,12 @@ private:
     void BuildStandalone(Collider* collider);
     void DropStandalone(Collider* collider);
     void SyncFromTransforms();
+    void RestoreSimulatedPoses();
+    template <typename Target>
+    void WritePoses(Target&& target);
+    void CheckLayers();
+    void RaiseContactIterations();
+    void CapDepenetration();
     void PostStep();
     void ScanContacts();
     void PurgePairsOf(int slot);
@@ -152,6 +167,7 @@ private:
     std::unique_ptr<FilterCallback> m_filter;
     PhysicsWorld* m_previous = nullptr;
     std::vector<HookHandle> m_hooks;
+    bool m_interpolating = false;  // some body showed a blended pose
 
     std::vector<Collider*> m_slots;  // slot -> collider (null: free)
     std::vector<int> m_freeSlots;

@@ -12,7 +12,7 @@
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joints.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsRegistration.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine {
@@ -45,16 +45,16 @@ glm::mat3 Outer(const Vector3& a, const Vector3& b) {
 Rigidbody::Rigidbody() : m_empty(std::make_unique<btEmptyShape>()) {}
 
 Rigidbody::~Rigidbody() {
-    if (m_world) m_world->RemoveBody(this);
+    if (m_world) PhysicsRegistration::RemoveBody(*m_world, this);
 }
 
 void Rigidbody::OnEnable() {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->AddBody(this);
+    if (PhysicsWorld* world = PhysicsWorld::Current()) PhysicsRegistration::AddBody(*world, this);
     else Log::Warning("Rigidbody on '{}' enabled without a physics world; it stays inert", PathOf(this));
 }
 
 void Rigidbody::OnDisable() {
-    if (m_world) m_world->RemoveBody(this);
+    if (m_world) PhysicsRegistration::RemoveBody(*m_world, this);
 }
 
 bool Rigidbody::Ready() const {
@@ -107,6 +107,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     ApplyMassProperties();
     if (!kinematic && m_world) m_world->BodyTurnedDynamic(this);
     ApplyGravityFlag();
+    ApplyCollisionDetection();
 }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
@@ -117,28 +118,80 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
 void Rigidbody::SetSolverIterations(int iterations) {
     m_solverIterations = std::max(1, iterations);
     if (m_world)
-        for (Joint* joint : m_joints) m_world->JointChanged(joint);
+        for (Joint* joint : m_joints) PhysicsRegistration::JointChanged(*m_world, joint);
 }
 
 void Rigidbody::SetSolverVelocityIterations(int iterations) {
     m_velocityIterations = std::max(0, iterations);
     if (m_world)
-        for (Joint* joint : m_joints) m_world->JointChanged(joint);
+        for (Joint* joint : m_joints) PhysicsRegistration::JointChanged(*m_world, joint);
 }
 
 void Rigidbody::SetMaxAngularVelocity(float value) { m_maxAngularVelocity = std::max(0.0f, value); }
+
+void Rigidbody::SetMaxDepenetrationVelocity(float value) {
+    if (!(value >= 0.0f)) {
+        Log::Error("Rigidbody on '{}': the maximum depenetration velocity must not be negative (got {}); keeping {}",
+                   PathOf(this), value, m_maxDepenetrationVelocity);
+        return;
+    }
+    m_maxDepenetrationVelocity = value;
+}
+
+void Rigidbody::SetCollisionDetection(CollisionDetectionMode mode) {
+    m_collisionDetection = mode;
+    if (Ready()) ApplyCollisionDetection();
+}
+
+void Rigidbody::SetInterpolation(RigidbodyInterpolation mode) {
+    m_interpolation = mode;
+    m_stepPosition[0] = m_stepPosition[1] = GetTransform()->Position();
+    m_stepRotation[0] = m_stepRotation[1] = GetTransform()->Rotation();
+}
+
+void Rigidbody::SetNeverSleep(bool never) {
+    m_neverSleep = never;
+    if (Ready()) ApplySleeping();
+}
+
+void Rigidbody::ApplyCollisionDetection() {
+    if (m_collisionDetection == CollisionDetectionMode::Discrete || m_isKinematic) {
+        m_body->setCcdMotionThreshold(0.0f);
+        m_body->setCcdSweptSphereRadius(0.0f);
+        return;
+    }
+    // Sweep a sphere that just fits inside the shape (the body stops where the
+    // sphere touches, so a smaller one lets the shape sink in); sweep only
+    // when a step moves the body further than that radius.
+    btVector3 lo, hi;
+    m_body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 half = (hi - lo) * 0.5f;
+    const float radius = std::max(0.005f, 0.95f * std::min({half.x(), half.y(), half.z()}));
+    m_body->setCcdSweptSphereRadius(radius);
+    m_body->setCcdMotionThreshold(radius);
+}
+
+void Rigidbody::ApplySleeping() {
+    if (m_isKinematic) return;
+    if (m_neverSleep) {
+        m_body->forceActivationState(DISABLE_DEACTIVATION);
+    } else if (m_body->getActivationState() == DISABLE_DEACTIVATION) {
+        m_body->forceActivationState(ACTIVE_TAG);
+        m_body->activate(true);
+    }
+}
 
 void Rigidbody::SetCenterOfMass(const Vector3& local) {
     m_centerOfMass = local;
     m_centerOfMassSet = true;
     m_structureDirty = true;
-    if (m_world) m_world->BodyChanged(this);
+    if (m_world) PhysicsRegistration::BodyChanged(*m_world, this);
 }
 
 void Rigidbody::ResetCenterOfMass() {
     m_centerOfMassSet = false;
     m_structureDirty = true;
-    if (m_world) m_world->BodyChanged(this);
+    if (m_world) PhysicsRegistration::BodyChanged(*m_world, this);
 }
 
 Vector3 Rigidbody::WorldCenterOfMass() const {
@@ -158,7 +211,8 @@ void Rigidbody::ApplyMassProperties() {
     } else {
         m_body->setMassProps(m_mass, ToBt(m_inertia));
         m_body->setCollisionFlags(m_body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-        if (m_body->getActivationState() == DISABLE_DEACTIVATION) m_body->forceActivationState(ACTIVE_TAG);
+        if (m_neverSleep) m_body->forceActivationState(DISABLE_DEACTIVATION);
+        else if (m_body->getActivationState() == DISABLE_DEACTIVATION) m_body->forceActivationState(ACTIVE_TAG);
         m_body->activate(true);
     }
     m_body->updateInertiaTensor();
@@ -302,6 +356,20 @@ void Rigidbody::MoveRotation(const Quaternion& rotation) {
     GetTransform()->SetRotation(q);
 }
 
+btTransform Rigidbody::BulletPose(const Vector3& position, const Quaternion& rotation) const {
+    return ToBt(position + rotation * m_centerOfMass, glm::normalize(rotation * m_principal));
+}
+
+void Rigidbody::TransformPose(const btTransform& pose, Vector3& position, Quaternion& rotation) const {
+    rotation = glm::normalize(ToQuat(pose.getRotation()) * glm::inverse(m_principal));
+    position = ToVec(pose.getOrigin()) - rotation * m_centerOfMass;
+}
+
+btTransform Rigidbody::BodyFrame(const Vector3& localPosition, const Quaternion& localRotation) const {
+    const Quaternion toBody = glm::inverse(m_principal);
+    return ToBt(toBody * (localPosition - m_centerOfMass), glm::normalize(toBody * localRotation));
+}
+
 bool Rigidbody::IsSleeping() const {
     if (!Ready()) return false;
     return m_body->getActivationState() == ISLAND_SLEEPING;
@@ -312,7 +380,7 @@ void Rigidbody::WakeUp() {
 }
 
 void Rigidbody::Sleep() {
-    if (!Ready() || m_isKinematic) return;
+    if (!Ready() || m_isKinematic || m_neverSleep) return;
     m_body->setLinearVelocity(btVector3(0, 0, 0));
     m_body->setAngularVelocity(btVector3(0, 0, 0));
     m_body->setActivationState(ISLAND_SLEEPING);
@@ -331,15 +399,24 @@ void Rigidbody::getWorldTransform(btTransform& worldTrans) const {
         p = t->Position();
         q = t->Rotation();
     }
-    worldTrans = ToBt(p + q * m_centerOfMass, q);
+    worldTrans = BulletPose(p, q);
 }
 
 void Rigidbody::setWorldTransform(const btTransform& worldTrans) {
-    Quaternion q = glm::normalize(ToQuat(worldTrans.getRotation()));
-    Vector3 p = ToVec(worldTrans.getOrigin()) - q * m_centerOfMass;
+    Vector3 p;
+    Quaternion q;
+    TransformPose(worldTrans, p, q);
     GetTransform()->SetPositionAndRotation(p, q);
     m_lastPosition = p;
     m_lastRotation = q;
+}
+
+void Rigidbody::GatherLayers() {
+    const int own = GetGameObject()->Layer();
+    m_layers = own >= 0 && own < 32 ? 1u << own : 0u;
+    if (!m_colliders.empty()) m_layers = 0;
+    for (const Collider* c : m_colliders)
+        if (c->m_layer >= 0 && c->m_layer < 32) m_layers |= 1u << c->m_layer;
 }
 
 Collider* Rigidbody::ColliderForChild(int childIndex) const {
@@ -385,13 +462,11 @@ void Rigidbody::Rebuild(PhysicsWorld& world) {
     m_compound.reset();
     btCollisionShape* shape = m_empty.get();
     glm::mat3 inertia(0.0f);
+    m_principal = Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
     if (!parts.empty()) {
-        m_compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
         for (size_t i = 0; i < parts.size(); ++i) {
             Collider* c = m_colliders[i];
-            c->m_childIndex = static_cast<int>(i);
             Vector3 d = parts[i].offset - m_centerOfMass;
-            m_compound->addChildShape(ToBt(d, parts[i].rotation), c->m_shape.get());
             float share = m_mass * parts[i].volume / totalVolume;
             btVector3 local(0, 0, 0);
             c->m_shape->calculateLocalInertia(share, local);
@@ -402,13 +477,32 @@ void Rigidbody::Rebuild(PhysicsWorld& world) {
             diag[2][2] = local.z();
             inertia += r * diag * glm::transpose(r) + share * (glm::dot(d, d) * glm::mat3(1.0f) - Outer(d, d));
         }
+        // Bullet keeps a diagonal inertia: simulate on the tensor's principal axes.
+        btMatrix3x3 tensor(inertia[0][0], inertia[1][0], inertia[2][0], inertia[0][1], inertia[1][1], inertia[2][1],
+                           inertia[0][2], inertia[1][2], inertia[2][2]);
+        btMatrix3x3 axes;
+        tensor.diagonalize(axes, 1e-7f, 32);
+        if (axes.determinant() < 0.0f) axes.setValue(-axes[0][0], axes[0][1], axes[0][2], -axes[1][0], axes[1][1],
+                                                      axes[1][2], -axes[2][0], axes[2][1], axes[2][2]);
+        btQuaternion principal;
+        axes.getRotation(principal);
+        m_principal = glm::normalize(ToQuat(principal));
+        m_inertia = Vector3(tensor[0][0], tensor[1][1], tensor[2][2]);
+        const Quaternion toBody = glm::inverse(m_principal);
+
+        m_compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
+        for (size_t i = 0; i < parts.size(); ++i) {
+            Collider* c = m_colliders[i];
+            c->m_childIndex = static_cast<int>(i);
+            Vector3 d = parts[i].offset - m_centerOfMass;
+            m_compound->addChildShape(ToBt(toBody * d, glm::normalize(toBody * parts[i].rotation)), c->m_shape.get());
+        }
         shape = m_compound.get();
-        m_inertia = Vector3(inertia[0][0], inertia[1][1], inertia[2][2]);
-        // One centred, unrotated collider: use its shape directly (compound
-        // pairs cost more and allocate as their children meet).
+        // One collider centred on the principal frame: use its shape directly
+        // (compound pairs cost more and allocate as their children meet).
         const Vector3 d = parts[0].offset - m_centerOfMass;
-        if (parts.size() == 1 && glm::dot(d, d) < 1e-12f &&
-            std::abs(parts[0].rotation.w) > 1.0f - 1e-6f) {
+        const Quaternion childInBody = toBody * parts[0].rotation;
+        if (parts.size() == 1 && glm::dot(d, d) < 1e-12f && std::abs(childInBody.w) > 1.0f - 1e-6f) {
             m_compound.reset();
             shape = m_colliders[0]->m_shape.get();
             m_colliders[0]->m_childIndex = -1;
@@ -418,7 +512,7 @@ void Rigidbody::Rebuild(PhysicsWorld& world) {
     }
     m_inertia = glm::max(m_inertia, Vector3(1e-6f * m_mass));
 
-    btTransform pose = ToBt(bodyPos + bodyRot * m_centerOfMass, bodyRot);
+    btTransform pose = BulletPose(bodyPos, bodyRot);
     if (!m_body) {
         btRigidBody::btRigidBodyConstructionInfo info(m_mass, nullptr, shape, ToBt(m_inertia));
         info.m_startWorldTransform = pose;
@@ -433,8 +527,8 @@ void Rigidbody::Rebuild(PhysicsWorld& world) {
     m_body->setUserPointer(this);
     m_body->setUserIndex(2);
     m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-    m_body->setCcdMotionThreshold(0.0f);
     ApplyMassProperties();
+    ApplyCollisionDetection();
     ApplyDamping();
     bullet.addRigidBody(m_body.get(), 1, -1);
     m_inWorld = true;
@@ -442,6 +536,9 @@ void Rigidbody::Rebuild(PhysicsWorld& world) {
     ApplyFactors();
     m_lastPosition = bodyPos;
     m_lastRotation = bodyRot;
+    m_stepPosition[0] = m_stepPosition[1] = bodyPos;
+    m_stepRotation[0] = m_stepRotation[1] = bodyRot;
+    GatherLayers();
     m_structureDirty = false;
 }
 

@@ -18,6 +18,19 @@ class PhysicsWorld;
 class Collider;
 class Joint;
 
+// How a body finds contacts. Discrete tests the poses at the end of each
+// step; the continuous modes also sweep the body's path so a fast body cannot
+// pass a thin wall and lands without sinking in (Bullet sweeps a sphere
+// inside the shape and adds predictive contacts; the three continuous modes
+// behave alike here).
+enum class CollisionDetectionMode : uint8_t { Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative };
+
+// Whether the Transform shows the pose of the last fixed step (None) or a
+// blend of the last two steps at the frame's time (Interpolate), so a picture
+// drawn between steps moves smoothly. Game code reading the Transform between
+// steps sees the blended pose; the simulation keeps its own.
+enum class RigidbodyInterpolation : uint8_t { None, Interpolate };
+
 // A simulated body. Colliders on its object and on children without a nearer
 // Rigidbody form its shape. It is Bullet's motion state: the simulation writes
 // the object's Transform directly, and Transform changes made by game code
@@ -53,15 +66,26 @@ public:
     void SetAngularVelocity(const Vector3& velocity);
     Vector3 GetPointVelocity(const Vector3& worldPoint) const;
 
+    CollisionDetectionMode CollisionDetection() const { return m_collisionDetection; }
+    void SetCollisionDetection(CollisionDetectionMode mode);
+    RigidbodyInterpolation Interpolation() const { return m_interpolation; }
+    void SetInterpolation(RigidbodyInterpolation mode);
+    // A body that never falls asleep (an active rag-doll whose targets change
+    // while it stands still).
+    bool NeverSleep() const { return m_neverSleep; }
+    void SetNeverSleep(bool never);
+
+    // Position and velocity iterations; their sum is what the body's joints
+    // and contacts are solved with (the world's count when that is higher).
     int SolverIterations() const { return m_solverIterations; }
     void SetSolverIterations(int iterations);
     int SolverVelocityIterations() const { return m_velocityIterations; }
     void SetSolverVelocityIterations(int iterations);
     float MaxAngularVelocity() const { return m_maxAngularVelocity; }  // rad/s
     void SetMaxAngularVelocity(float value);
-    // Recorded for the rig; Bullet has no per-body depenetration cap.
+    // The fastest a contact pushes this body out of a penetration (m/s).
     float MaxDepenetrationVelocity() const { return m_maxDepenetrationVelocity; }
-    void SetMaxDepenetrationVelocity(float value) { m_maxDepenetrationVelocity = value; }
+    void SetMaxDepenetrationVelocity(float value);
     // Local offset of the centre of mass; computed from the colliders until set.
     Vector3 CenterOfMass() const { return m_centerOfMass; }
     void SetCenterOfMass(const Vector3& local);
@@ -90,6 +114,8 @@ public:
     btRigidBody* Body() const { return m_body.get(); }
     const std::vector<Collider*>& AttachedColliders() const { return m_colliders; }
     Collider* ColliderForChild(int childIndex) const;
+    // The layers of its colliders (what its contacts are filtered with).
+    uint32_t LayerSet() const { return m_layers; }
     void getWorldTransform(btTransform& worldTrans) const override;
     void setWorldTransform(const btTransform& worldTrans) override;
 
@@ -109,9 +135,17 @@ private:
     void ApplyFactors();
     void ApplyGravityFlag();
     void ClampAngularVelocity();
+    void ApplyCollisionDetection();
+    void ApplySleeping();
+    void GatherLayers();
     // Rebuilds the shape from the attached colliders (structure changes only).
     void Rebuild(PhysicsWorld& world);
-    Vector3 Inertia() const { return m_inertia; }
+    // Bullet's body frame is the centre of mass on the principal axes of
+    // inertia; these convert between it and the Transform's pose and frames.
+    btTransform BulletPose(const Vector3& position, const Quaternion& rotation) const;
+    void TransformPose(const btTransform& pose, Vector3& position, Quaternion& rotation) const;
+    btTransform BodyFrame(const Vector3& localPosition, const Quaternion& localRotation) const;
+    int IterationCount() const { return m_solverIterations + m_velocityIterations; }
 
     float m_mass = 1.0f;
     float m_drag = 0.0f;
@@ -123,6 +157,9 @@ private:
     int m_velocityIterations = 1;
     float m_maxAngularVelocity = 7.0f;
     float m_maxDepenetrationVelocity = 1e10f;
+    CollisionDetectionMode m_collisionDetection = CollisionDetectionMode::Discrete;
+    RigidbodyInterpolation m_interpolation = RigidbodyInterpolation::None;
+    bool m_neverSleep = false;
     Vector3 m_centerOfMass{0.0f};
     bool m_centerOfMassSet = false;
 
@@ -132,7 +169,8 @@ private:
     std::unique_ptr<btCollisionShape> m_empty;
     std::vector<Collider*> m_colliders;  // solid colliders in compound order
     std::vector<Joint*> m_joints;        // joints that use this body
-    Vector3 m_inertia{1.0f};
+    Vector3 m_inertia{1.0f};                       // principal moments
+    Quaternion m_principal{1.0f, 0.0f, 0.0f, 0.0f};  // principal axes in the Transform's space
     bool m_inWorld = false;
     bool m_structureDirty = true;
     int m_depth = 0;
@@ -145,6 +183,13 @@ private:
     Quaternion m_moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 m_preStepVelocity{0.0f};
     Vector3 m_earlierVelocity{0.0f};  // the step before: a contact may be resolved one step before it counts
+    // Interpolation: the simulated poses of the last two steps.
+    Vector3 m_stepPosition[2]{Vector3(0.0f), Vector3(0.0f)};
+    Quaternion m_stepRotation[2]{Quaternion(1.0f, 0.0f, 0.0f, 0.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f)};
+    bool m_showingBlend = false;
+    Vector3 m_heldPosition{0.0f};  // scratch while the world rewrites poses
+    Quaternion m_heldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t m_layers = 0;
 };
 
 }  // namespace Engine

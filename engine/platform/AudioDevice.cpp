@@ -32,6 +32,7 @@ bool AudioDevice::Open(const Settings& settings) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     };
+    if (!settings.driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, settings.driver.c_str(), SDL_HINT_OVERRIDE);
     bool opened = tryOpen();
     if (!opened) {
         Log::Info("No audio device could be opened ({}); sound plays silently.", SDL_GetError());

@@ -21,6 +21,9 @@ public:
         int outputChannels = 2;  // stereo
         int chunkSize = 1024;    // samples per mix
         int voices = 32;         // clips that can play at once
+        // SDL's audio driver; empty: the system's, falling back to "dummy".
+        // "dummy" opens no sound card and probes none (headless runs).
+        std::string driver;
     };
 
     AudioDevice() = default;

@@ -100,17 +100,20 @@ void SettingsStore::DeleteAll() {
 
 bool SettingsStore::Save() {
     if (!HasPendingChanges()) return true;
+    if (m_backend->IsReadOnly()) return false;  // said once when it opened; the changes live in memory
     SettingsChanges changes;
     changes.clearAll = m_clearAll;
     changes.entries.reserve(m_pending.size());
     for (const auto& [key, value] : m_pending) changes.entries.emplace_back(key, value);
     if (!m_backend->Commit(changes)) {
         Log::Error("Settings flush failed: {} change(s) kept in memory for the next flush", changes.entries.size());
-        m_lastChange = m_now;  // retry after another quiet period, not every frame
+        m_firstUnflushed = m_now;  // retry after another delay, not every frame
+        m_waiting = true;
         return false;
     }
     m_pending.clear();
     m_clearAll = false;
+    m_waiting = false;
     return true;
 }
 
@@ -118,10 +121,14 @@ void SettingsStore::Tick(double nowSeconds) {
     m_now = nowSeconds;
     if (m_changedSinceTick) {
         m_changedSinceTick = false;
-        m_lastChange = nowSeconds;
-        return;
+        // Counted from the first unflushed change: a change every frame must
+        // not put the flush off for ever.
+        if (!m_waiting) {
+            m_waiting = true;
+            m_firstUnflushed = nowSeconds;
+        }
     }
-    if (HasPendingChanges() && nowSeconds - m_lastChange >= m_quietSeconds) Save();
+    if (m_waiting && HasPendingChanges() && nowSeconds - m_firstUnflushed >= m_quietSeconds) Save();
 }
 
 void SettingsStore::OnApplicationPause(bool paused) {

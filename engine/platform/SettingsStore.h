@@ -49,6 +49,9 @@ public:
     virtual ~ISettingsBackend() = default;
     virtual std::map<std::string, SettingsValue> LoadAll() = 0;
     virtual bool Commit(const SettingsChanges& changes) = 0;
+    // A backend that could only be opened for reading: changes stay in memory
+    // (warned about once, when it opened) and no flush is tried.
+    virtual bool IsReadOnly() const { return false; }
 };
 
 // Keeps committed values in memory: the test backend, and the fallback when
@@ -68,7 +71,7 @@ private:
 };
 
 // The store the game uses: an in-memory view over a backend. It flushes on
-// Save(), after `quietSeconds` without further changes (Tick), when the
+// Save(), `quietSeconds` after the first unflushed change (Tick), when the
 // application pauses or quits, and when SIGTERM/SIGINT was received.
 class SettingsStore : public ISettingsStore {
 public:
@@ -90,7 +93,7 @@ public:
 
     bool HasPendingChanges() const { return m_clearAll || !m_pending.empty(); }
     // Flushes once `quietSeconds` have passed (in `nowSeconds` time) since the
-    // last tick that saw a change.
+    // first tick that saw an unflushed change, however often changes follow.
     void Tick(double nowSeconds);
     void OnApplicationPause(bool paused);
     void OnApplicationQuit();
@@ -113,7 +116,8 @@ private:
     std::map<std::string, std::optional<SettingsValue>> m_pending;
     bool m_clearAll = false;
     bool m_changedSinceTick = false;
-    double m_lastChange = 0.0;
+    bool m_waiting = false;  // a flush is due m_quietSeconds after m_firstUnflushed
+    double m_firstUnflushed = 0.0;
     double m_now = 0.0;
     FrameLoop* m_loop = nullptr;
     HookHandle m_hook;

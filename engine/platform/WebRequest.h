@@ -18,8 +18,8 @@ struct WebRequestOptions {
     double timeoutSeconds = 10.0;         // the whole request, connecting included
     double connectTimeoutSeconds = 5.0;   // capped by timeoutSeconds
     size_t maxBodyBytes = 4 * 1024 * 1024;  // a longer answer aborts the request and fails it
-    int maxRedirects = 3;                 // 0 refuses every redirect
-    std::vector<std::string> headers;     // "Name: value"
+    int maxRedirects = 3;                 // 0 refuses every redirect; see JudgeRedirect
+    std::vector<std::string> headers;     // "Name: value", never sent on to another host
 };
 
 enum class WebErrorKind {
@@ -44,6 +44,12 @@ struct WebResponse {
 };
 
 using WebRequestCallback = std::function<void(const WebResponse&)>;
+
+// What a redirect from one address to another may do: continue with the
+// request's custom headers (same scheme, host and port), continue without
+// them (another host), or not at all (https to http, or not a web address).
+enum class RedirectVerdict { Follow, FollowWithoutHeaders, Refuse };
+RedirectVerdict JudgeRedirect(const std::string& from, const std::string& to);
 
 struct WebRequestId {
     uint64_t id = 0;
@@ -91,6 +97,9 @@ private:
     WebRequestId Start(const std::string& url, const std::string* postBody, const std::string& contentType,
                        WebRequestCallback callback, const WebRequestOptions& options);
     void Finish(Request& request, int curlCode);
+    // Restarts the transfer at the Location; false (the response says why)
+    // when the redirect may not be followed.
+    bool FollowRedirect(Request& request, long status);
     void Release(Request& request);
 
     FrameLoop* m_loop = nullptr;

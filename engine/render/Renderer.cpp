@@ -250,8 +250,11 @@ struct Renderer::Impl {
     std::vector<Camera*> cameras;
     std::unique_ptr<UiPass> ui;
 
-    std::string screenshotPath;
-    double screenshotAt = 0.0;
+    struct PendingShot {
+        std::string path;
+        double at;
+    };
+    std::vector<PendingShot> shots;  // waiting, in the order asked for
     ScreenshotState screenshot = ScreenshotState::None;
 
     ~Impl() {
@@ -705,11 +708,25 @@ struct Renderer::Impl {
 
     void OnRenderPhase() {
         RenderFrame();
-        if (screenshot == ScreenshotState::Pending && Time::unscaledTime + 1e-9 >= screenshotAt) {
-            screenshot = Save(screenshotPath) ? ScreenshotState::Saved : ScreenshotState::Failed;
+        if (!shots.empty()) SaveDueShots();
+        SDL_GL_SwapWindow(window);
+    }
+
+    // Every shot whose time has come is taken from this frame; a failed one
+    // marks the run failed. The last one quits.
+    void SaveDueShots() {
+        for (size_t i = 0; i < shots.size();) {
+            if (Time::unscaledTime + 1e-9 < shots[i].at) {
+                ++i;
+                continue;
+            }
+            if (!Save(shots[i].path)) screenshot = ScreenshotState::Failed;
+            shots.erase(shots.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (shots.empty()) {
+            if (screenshot != ScreenshotState::Failed) screenshot = ScreenshotState::Saved;
             if (loop) loop->Quit();
         }
-        SDL_GL_SwapWindow(window);
     }
 
     void RenderFrame() { Render(); }
@@ -776,9 +793,8 @@ void Renderer::Finish() {
 bool Renderer::SaveScreenshot(const std::string& path) { return m->Save(path); }
 
 void Renderer::ScheduleScreenshot(std::string path, double atSeconds) {
-    m->screenshotPath = std::move(path);
-    m->screenshotAt = std::isfinite(atSeconds) && atSeconds > 0.0 ? atSeconds : 0.0;
-    m->screenshot = ScreenshotState::Pending;
+    m->shots.push_back({std::move(path), std::isfinite(atSeconds) && atSeconds > 0.0 ? atSeconds : 0.0});
+    if (m->screenshot != ScreenshotState::Failed) m->screenshot = ScreenshotState::Pending;
 }
 
 Renderer::ScreenshotState Renderer::Screenshot() const { return m->screenshot; }

@@ -38,8 +38,9 @@ public:
     bool SaveScreenshot(const std::string& path);
 
     enum class ScreenshotState { None, Pending, Saved, Failed };
-    // Once `atSeconds` of unscaled time have passed, saves the frame to `path`
-    // and asks the loop to quit.
+    // Once `atSeconds` of unscaled time have passed, saves the frame to `path`;
+    // asks the loop to quit when every scheduled shot is taken. Screenshot()
+    // is Pending while any waits, Failed once any failed, else Saved.
     void ScheduleScreenshot(std::string path, double atSeconds);
     ScreenshotState Screenshot() const;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/core/OutsideText.h"
 #include "engine/scene/Asset.h"
 #include "engine/scene/JsonFile.h"
 
@@ -21,11 +22,11 @@ bool IsSafeAssetPath(std::string_view path, std::string& reason) {
         return false;
     }
     if (path.front() == '/' || path.find(':') != std::string_view::npos) {
-        reason = fmt::format("the path '{}' is absolute", path);
+        reason = fmt::format("the path '{}' is absolute", Excerpt(path));
         return false;
     }
     if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) {
-        reason = fmt::format("the path '{}' has a forbidden character", path);
+        reason = fmt::format("the path '{}' has a forbidden character", Excerpt(path));
         return false;
     }
     size_t start = 0;
@@ -33,7 +34,7 @@ bool IsSafeAssetPath(std::string_view path, std::string& reason) {
         size_t slash = path.find('/', start);
         std::string_view segment = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
         if (segment.empty() || segment == "." || segment == "..") {
-            reason = fmt::format("the path '{}' leaves the assets folder or has an empty segment", path);
+            reason = fmt::format("the path '{}' leaves the assets folder or has an empty segment", Excerpt(path));
             return false;
         }
         if (slash == std::string_view::npos) break;
@@ -57,9 +58,10 @@ bool AssetCatalogue::LoadFile(const std::filesystem::path& file, std::string_vie
 }
 
 bool AssetCatalogue::LoadText(std::string_view text, std::string_view displayName) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        m_problems.push_back(fmt::format("{}: malformed JSON", displayName));
+    nlohmann::json doc;
+    std::string error;
+    if (!ParseJsonText(text, doc, error)) {
+        m_problems.push_back(fmt::format("{}: {}", displayName, error));
         return false;
     }
     return LoadJson(doc, displayName);
@@ -73,7 +75,7 @@ bool AssetCatalogue::LoadJson(const nlohmann::json& doc, std::string_view displa
     for (const auto& [key, value] : doc.items()) {
         (void)value;
         if (key != "assets" && key != "comment")
-            m_problems.push_back(fmt::format("{}: unknown key '{}'", displayName, key));
+            m_problems.push_back(fmt::format("{}: unknown key '{}'", displayName, Excerpt(key)));
     }
     const auto& list = doc["assets"];
     bool ok = true;
@@ -114,7 +116,7 @@ bool AssetCatalogue::LoadJson(const nlohmann::json& doc, std::string_view displa
         for (const auto& [key, value] : e.items()) {
             (void)value;
             if (key != "id" && key != "address" && key != "kind" && key != "path" && key != "labels" && key != "comment")
-                m_problems.push_back(fmt::format("{}: unknown key '{}'", where, key));
+                m_problems.push_back(fmt::format("{}: unknown key '{}'", where, Excerpt(key)));
         }
         if (!entryOk) {
             ok = false;
@@ -129,7 +131,7 @@ bool AssetCatalogue::Add(AssetLocation location, std::string_view displayName) {
     std::string where = fmt::format("{}: asset '{}'", displayName, location.address);
     std::string reason;
     if (!IsValidAssetId(location.id)) {
-        m_problems.push_back(fmt::format("{}: id '{}' is not 32 lowercase hexadecimal characters", where, location.id));
+        m_problems.push_back(fmt::format("{}: id '{}' is not 32 lowercase hexadecimal characters", where, Excerpt(location.id)));
         return false;
     }
     if (location.address.empty()) {

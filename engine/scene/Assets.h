@@ -214,6 +214,8 @@ private:
     AssetCatalogue m_catalogue;
     std::unordered_map<std::string, Entry> m_entries;  // by path
     std::set<std::string> m_loadingNow;                // paths being loaded right now (cycle guard)
+    // Loads whose completion is posted to the frame loop and has not run yet.
+    std::vector<std::weak_ptr<Detail::AssetLoadOp>> m_posted;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/OutsideText.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -33,19 +35,33 @@ bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::stri
     return true;
 }
 
-bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
-    std::string text;
-    if (!ReadTextFile(file, text, error)) return false;
+bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error) {
+    if (JsonNestingDepth(text) > kMaxJsonNesting) {
+        error = fmt::format("JSON nested deeper than {} levels", kMaxJsonNesting);
+        return false;
+    }
     try {
         out = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 3, column 7: ..." -> keep from "at line"
         auto at = what.find("at line");
-        error = "malformed JSON" + (at == std::string::npos ? std::string() : " " + what.substr(at));
+        error = "malformed JSON" + (at == std::string::npos ? std::string() : " " + Excerpt(what.substr(at)));
+        return false;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1E999") is not a parse error to the parser.
+        std::string what = e.what();
+        auto at = what.find("] ");
+        error = "malformed JSON: " + Excerpt(at == std::string::npos ? what : what.substr(at + 2));
         return false;
     }
     return true;
+}
+
+bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
+    std::string text;
+    if (!ReadTextFile(file, text, error)) return false;
+    return ParseJsonText(text, out, error);
 }
 
 }  // namespace Engine

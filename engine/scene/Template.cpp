@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "engine/core/OutsideText.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/BuiltInLoaders.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/GameObjectContext.h"
 #include "engine/scene/JsonFile.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
@@ -51,8 +54,8 @@ struct PendingFields {
 };
 
 bool HasOnly(const json& node, std::initializer_list<const char*> keys, std::string& unknown) {
-    for (const auto& [key, value] : node.items()) {
-        (void)value;
+    for (const auto& item : node.items()) {
+        const std::string& key = item.key();  // a plain name: older clang cannot capture a structured binding
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
             unknown = key;
             return false;
@@ -89,6 +92,19 @@ public:
             if (node["name"].is_string()) name = node["name"].get<std::string>();
             else error(parentPath.empty() ? "<root>" : parentPath + "/?", "\"name\" must be a string");
         }
+
+        // Every later step (paths, transforms, teardown) recurses once per
+        // level: a tree deeper than this is refused, not built.
+        if (m_depth >= kMaxObjectDepth) {
+            error(parentPath.empty() ? "<root>" : Excerpt(parentPath) + "/?",
+                  fmt::format("objects nest deeper than {} levels", kMaxObjectDepth));
+            return nullptr;
+        }
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(++d) {}
+            ~Level() { --depth; }
+        } level(m_depth);
 
         if (node.contains("template")) return BuildInstance(node, parent, scene, scope, parentPath);
 
@@ -176,6 +192,9 @@ public:
     }
 
 private:
+    static constexpr int kMaxObjectDepth = 128;
+    int m_depth = 0;
+
     GameObject* BuildInstance(const json& node, GameObject* parent, Scene* scene, IdScope& scope,
                               const std::string& parentPath) {
         std::string shownPath = parentPath.empty() ? "<root>" : parentPath + "/?";
@@ -339,6 +358,18 @@ private:
     std::vector<std::shared_ptr<TemplateAsset>> m_keepAlive;
 };
 
+// The container of the nearest context of this instantiation above `component`
+// (on its own object, unless it is that context); null: the caller's.
+DI::Container* ContainerFor(const Component& component, const std::unordered_set<const Component*>& contexts,
+                            const std::vector<GameObject*>& roots) {
+    for (GameObject* object = component.GetGameObject(); object; object = object->Parent()) {
+        for (auto* context : object->GetComponents<GameObjectContext>())
+            if (context != &component && contexts.count(context)) return context->GetContainer();
+        if (std::find(roots.begin(), roots.end(), object) != roots.end()) break;
+    }
+    return nullptr;
+}
+
 void DestroyAll(World& world, std::vector<GameObject*>& roots) {
     for (GameObject* root : roots) world.DestroyImmediate(root);
     roots.clear();
@@ -391,13 +422,21 @@ InstantiateResult TryInstantiateNodes(const std::vector<const nlohmann::json*>& 
         try {
             if (options.beforeInject) options.beforeInject(result.roots);
             if (options.container) {
-                for (auto& ref : alive) {
-                    Component* c = ref.Get();
-                    if (!c) continue;
+                // Contexts first, outer before inner, so each object under
+                // one is injected from the container the context has built.
+                std::unordered_set<const Component*> contexts;
+                for (Component* c : builder.created)
+                    if (dynamic_cast<GameObjectContext*>(c)) contexts.insert(c);
+                auto inject = [&](Component* c) {
                     failure = fmt::format("{}: object '{}', component '{}': injection failed: ", file,
                                           c->GetGameObject()->Path(), c->TypeName());
-                    c->Inject(*options.container);
-                }
+                    DI::Container* container = ContainerFor(*c, contexts, result.roots);
+                    c->Inject(container ? *container : *options.container);
+                };
+                for (auto& ref : alive)
+                    if (Component* c = ref.Get(); c && contexts.count(c)) inject(c);
+                for (auto& ref : alive)
+                    if (Component* c = ref.Get(); c && !contexts.count(c)) inject(c);
             }
         } catch (const std::exception& e) {
             result.errors.push_back((failure.empty() ? file + ": installation failed: " : failure) + e.what());

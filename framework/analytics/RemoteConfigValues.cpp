@@ -1,6 +1,7 @@
 #include "framework/analytics/RemoteConfigValues.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/JsonFile.h"
 #include "framework/analytics/RemoteConfig.h"
@@ -72,6 +73,7 @@ void RemoteConfigValues::OnConfigLoaded(const std::shared_ptr<Engine::ConfigAsse
     ApplyTo(*remote);
     std::erase_if(m_loaded, [](const auto& entry) { return entry.second.expired(); });
     std::string name = remote->DisplayName().empty() ? remote->ConfigType() : remote->DisplayName();
+    if (m_report) m_report->Section("config")[name] = remote->GetConfigObject();
     m_loaded.emplace_back(std::move(name), remote);
 }
 
@@ -89,8 +91,10 @@ std::unique_ptr<RemoteConfigValues>& Slot() {
 }
 }  // namespace
 
-RemoteConfigValues& RemoteConfigValues::InstallFromDataFolder(const std::filesystem::path& dataDir) {
+RemoteConfigValues& RemoteConfigValues::InstallFromDataFolder(const std::filesystem::path& dataDir,
+                                                             std::shared_ptr<Engine::RunReport> report) {
     auto values = std::make_unique<RemoteConfigValues>();
+    values->SetReport(std::move(report));
     values->LoadFile(dataDir / FileName);
     values->Install();
     Slot() = std::move(values);

@@ -11,6 +11,10 @@
 
 #include "engine/scene/ConfigAsset.h"
 
+namespace Engine {
+class RunReport;
+}
+
 namespace Movra::Core::Analytics {
 
 class RemoteConfig;
@@ -45,8 +49,13 @@ public:
     // installed and still alive, by asset name.
     nlohmann::json LoadedConfigs() const;
 
+    // Each remote-configurable asset loaded while installed is written to the
+    // report's "config" section by asset name, with the values it runs with.
+    void SetReport(std::shared_ptr<Engine::RunReport> report) { m_report = std::move(report); }
+
     // The application's instance: reads dataDir/remote_config.json and installs it.
-    static RemoteConfigValues& InstallFromDataFolder(const std::filesystem::path& dataDir);
+    static RemoteConfigValues& InstallFromDataFolder(const std::filesystem::path& dataDir,
+                                                     std::shared_ptr<Engine::RunReport> report = nullptr);
     // Null before InstallFromDataFolder.
     static RemoteConfigValues* Application();
 
@@ -55,6 +64,7 @@ private:
 
     std::vector<std::pair<std::string, std::string>> m_values;
     std::vector<std::pair<std::string, std::weak_ptr<RemoteConfig>>> m_loaded;
+    std::shared_ptr<Engine::RunReport> m_report;
     bool m_installed = false;
 };
 

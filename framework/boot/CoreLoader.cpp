@@ -1,6 +1,9 @@
 #include "framework/boot/CoreLoader.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/di/Container.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
@@ -54,6 +57,18 @@ void CoreLoader::Inject(Engine::DI::Container& container) {
     m_waitersController = container.TryResolve<IWaitersController>();
     m_appSubLoadersController = container.TryResolve<AppSubLoadersController>();
     m_trace = container.TryResolve<BootTrace>();
+    m_report = container.TryResolve<Engine::RunReport>();
+    m_container = &container;
+    if (auto index = container.TryResolve<int>(GameSceneIndexId)) m_gameSceneIndex = *index;
+    // The first loader of the run starts the report's boot section with what
+    // the trace holds so far (the container's preparation).
+    if (m_report && !m_report->Find("boot_completed")) {
+        m_report->Set("boot_completed", false);
+        m_report->Set("boot_phases", nlohmann::json::array());
+        m_report->Set("loading_targets", nlohmann::json::array());
+        if (m_trace)
+            for (const auto& phase : m_trace->phases) m_report->Append("boot_phases", phase);
+    }
 }
 
 void CoreLoader::SetServices(std::shared_ptr<IWaitersController> waiters,
@@ -87,10 +102,13 @@ void CoreLoader::OnDestroy() {
 void CoreLoader::Phase(const char* name) {
     Engine::Log::Debug("Boot: {}", name);
     if (m_trace) m_trace->Phase(name);
+    if (m_report) m_report->Append("boot_phases", name);
 }
 
 void CoreLoader::SetLoadingTarget(float target) {
     if (m_trace) m_trace->loadingTargets.push_back(target);
+    // Rounded to what the targets are (0.775, not 0.77499998...).
+    if (m_report) m_report->Append("loading_targets", std::round(static_cast<double>(target) * 1e4) / 1e4);
     if (m_loadingScreenController) m_loadingScreenController->ChangeProgress(target);
 }
 
@@ -148,12 +166,15 @@ Engine::Routine CoreLoader::Completion() {
         m_finished = true;
         co_return;
     }
-    if (!IsSceneLoaded(GameSceneIndex)) {
-        Engine::AsyncOperation load = manager->LoadSceneAsync(GameSceneIndex, Engine::LoadSceneMode::Additive);
+    if (!IsSceneLoaded(m_gameSceneIndex)) {
+        Engine::SceneLoadOptions options;
+        options.container = m_container;
+        Engine::AsyncOperation load =
+            manager->LoadSceneAsync(m_gameSceneIndex, Engine::LoadSceneMode::Additive, std::move(options));
         co_await Engine::WaitUntil([&load] { return !load.IsValid() || load.IsDone(); });
-        if (!IsSceneLoaded(GameSceneIndex)) {
+        if (!IsSceneLoaded(m_gameSceneIndex)) {
             Engine::Log::Error("CoreLoader: the game scene (build index {}) did not load; the loading screen stays",
-                               GameSceneIndex);
+                               m_gameSceneIndex);
             m_finished = true;
             co_return;
         }
@@ -181,6 +202,7 @@ void CoreLoader::HideLoading() {
     }
     Phase("loading_hidden");
     m_finished = true;
+    if (m_report) m_report->Set("boot_completed", true);
     OnBootCompleted().Invoke();
 }
 

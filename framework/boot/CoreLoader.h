@@ -6,6 +6,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Reactive.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RunReport.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "framework/boot/AppSubLoadersController.h"
@@ -30,6 +31,9 @@ class CoreLoader final : public Engine::Component {
 public:
     static constexpr int BootSceneIndex = 0;
     static constexpr int GameSceneIndex = 1;
+    // An int bound under this id names the build index the boot brings up
+    // instead of the game scene (a test rig, a showcase).
+    static constexpr const char* GameSceneIndexId = "GameSceneIndex";
 
     std::string TypeName() const override { return "Movra.Modules.Core.Loading.CoreLoader"; }
     ~CoreLoader() override;
@@ -49,7 +53,9 @@ public:
     // of the boot (after the game scene came up and the boot scene went).
     static Engine::Event<>& OnBootCompleted();
 
-    // Services: IWaitersController, AppSubLoadersController, BootTrace (optional).
+    // Services: IWaitersController, AppSubLoadersController, BootTrace,
+    // RunReport and the GameSceneIndexId int (all optional). The scene the
+    // boot brings up is injected from the same container.
     void Inject(Engine::DI::Container& container) override;
     // For objects built without a container (tests).
     void SetServices(std::shared_ptr<IWaitersController> waiters, std::shared_ptr<AppSubLoadersController> subLoaders,
@@ -72,7 +78,10 @@ private:
     std::shared_ptr<IWaitersController> m_waitersController;
     std::shared_ptr<AppSubLoadersController> m_appSubLoadersController;
     std::shared_ptr<BootTrace> m_trace;
+    std::shared_ptr<Engine::RunReport> m_report;  // optional: phases, targets and completion go onto it
     Engine::Subscription m_progressSubscription;
+    Engine::DI::Container* m_container = nullptr;  // the one that injected the loader
+    int m_gameSceneIndex = GameSceneIndex;
     bool m_finished = false;
 };
 

@@ -48,7 +48,11 @@ void AssetsProvider::PreloadAssets() {
     for (auto& handle : started) {
         m_preloaded.push_back(handle);
         // A failed load counts as finished too.
-        handle.OnCompleted([this](const Engine::AssetHandle<Engine::Asset>&) { OnPreloadFinished(); });
+        // A provider gone before its loads finish (the program shutting down
+        // mid-boot) is not called back.
+        handle.OnCompleted([this, alive = std::weak_ptr<bool>(m_alive)](const Engine::AssetHandle<Engine::Asset>&) {
+            if (!alive.expired()) OnPreloadFinished();
+        });
     }
 }
 

@@ -61,6 +61,7 @@ private:
     Engine::Assets* m_assets;
     int m_pending = 0;
     std::vector<Engine::AssetHandle<Engine::Asset>> m_preloaded;  // keeps preloaded assets cached
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // expires with the provider
 };
 
 }  // namespace Movra::Core::Commands

@@ -1,5 +1,7 @@
 #include "framework/commands/NetworkExtension.h"
 
+#include <optional>
+
 #include "engine/core/Log.h"
 
 namespace Movra::Core::Commands {
@@ -31,15 +33,19 @@ void NetworkExtension::CheckInternetConnection(std::function<void(bool)> action,
 }
 
 Engine::Routine NetworkExtension::CheckInternetConnectionAsync(std::string url, bool& result) {
+    // Each check waits for its own answer: through the shared flags alone, an
+    // overlapping check would finish on the other one's answer.
+    auto own = std::make_shared<std::optional<bool>>();
     s_hasResult = false;
     CheckInternetConnection(
-        [](bool success) {
+        [own](bool success) {
+            *own = success;
             s_result = success;
             s_hasResult = true;
         },
         url);
-    while (!s_hasResult) co_await Engine::WaitFrame();
-    result = s_result;
+    while (!own->has_value()) co_await Engine::WaitFrame();
+    result = **own;
 }
 
 }  // namespace Movra::Core::Commands

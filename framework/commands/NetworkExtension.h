@@ -22,11 +22,12 @@ public:
     // Awaited inside a routine; writes the outcome to `result` when done:
     //   bool online = false;
     //   co_await NetworkExtension::CheckInternetConnectionAsync(url, online);
-    // The outcome travels through the shared flags below, so overlapping
-    // checks finish on whichever answer comes first.
+    // Each check finishes on its own answer, also when checks overlap; the
+    // shared flags below follow the last answer.
     static Engine::Routine CheckInternetConnectionAsync(std::string url, bool& result);
 
-    // The shared flags of the last asynchronous check.
+    // The shared flags: cleared when an asynchronous check starts, set by the
+    // last answer to arrive.
     static bool HasResult() { return s_hasResult; }
     static bool Result() { return s_result; }
 

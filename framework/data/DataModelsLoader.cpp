@@ -11,8 +11,17 @@ size_t DataModelsLoader::AddLoadSteps(Engine::DI::Container& container, Core::Co
     for (const auto& model : container.ResolveAll<DataModel<>>()) {
         auto loader = model->GetLoader();
         if (!loader) continue;
-        if (afterEach) loader->Completed.Add([afterEach](Core::Commands::ICommand&, bool) { afterEach(); });
-        sequence.Add(loader);
+        // A model that cannot load keeps its defaults (its stored text kept
+        // aside) and never stops the others: stopping would leave them on
+        // defaults too, and the next save would overwrite their records.
+        auto step = std::make_shared<Core::Commands::ActionCommand>([loader, afterEach](auto done) {
+            loader->Completed.Add([done, afterEach](Core::Commands::ICommand&, bool) {
+                if (afterEach) afterEach();
+                done(true);
+            });
+            loader->Execute();
+        });
+        sequence.Add(step);
         ++count;
     }
     return count;

@@ -10,9 +10,10 @@
 namespace Movra::Storage {
 
 // Loads every data model registered in the container at that moment, one
-// after another in registration order. The module system's boot loader puts
-// these steps first in its own sequence (AddLoadSteps); the class itself is
-// not bound as a sub-loader.
+// after another in registration order; each on its own, so one that fails
+// (kept on its defaults) does not stop the others. The module system's boot
+// loader puts these steps first in its own sequence (AddLoadSteps); the class
+// itself is not bound as a sub-loader.
 class DataModelsLoader final : public Core::Commands::IAppSubLoader, public Engine::DI::IInjectable {
 public:
     void Inject(Engine::DI::Container& container) override { m_container = &container; }

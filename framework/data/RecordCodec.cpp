@@ -1,5 +1,7 @@
 #include "framework/data/RecordCodec.h"
 
+#include "engine/core/OutsideText.h"
+
 namespace Movra::Storage {
 
 std::vector<RecordTypes::Entry>& RecordTypes::Entries() {
@@ -20,8 +22,12 @@ const RecordTypes::Entry* RecordTypes::FindByTag(const std::string& tag) {
 }
 
 void ThrowWrongKind(const Json& in, const char* expected, const std::string& path) {
-    std::string shown = in.dump();
-    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+    // Never dump a whole structured value: it may be huge or deeply nested.
+    std::string shown;
+    if (in.is_object()) shown = "{... " + std::to_string(in.size()) + " member(s)}";
+    else if (in.is_array()) shown = "[... " + std::to_string(in.size()) + " item(s)]";
+    else if (in.is_string()) shown = Json(Engine::Excerpt(in.get_ref<const std::string&>(), 40)).dump();
+    else shown = in.dump();
     throw DecodeError(std::string("Error converting value ") + shown + ": expected " + expected, path);
 }
 

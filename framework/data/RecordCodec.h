@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/OutsideText.h"
 #include "engine/core/Reactive.h"
 
 namespace Movra::Storage {
@@ -442,7 +443,7 @@ void Codec<std::shared_ptr<T>>::Decode(std::shared_ptr<T>& v, const Json& in, co
     }
     if (!tag->is_string()) ThrowWrongKind(*tag, "a type name", path + ".$type");
     const RecordTypes::Entry* entry = RecordTypes::FindByTag(tag->get<std::string>());
-    if (!entry) throw DecodeError("Could not load type '" + tag->get<std::string>() + "'", path + ".$type");
+    if (!entry) throw DecodeError("Could not load type '" + Engine::Excerpt(tag->get<std::string>()) + "'", path + ".$type");
     if (entry->base != std::type_index(typeid(T)))
         throw DecodeError("Type '" + entry->tag + "' does not fit this member", path + ".$type");
     v = std::static_pointer_cast<T>(entry->createDecoded(in, path));

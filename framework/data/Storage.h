@@ -15,8 +15,10 @@ public:
     virtual ~IStorage() = default;
     // True when a non-empty string is stored under the key.
     virtual bool HasProperty(const std::string& key) = 0;
-    // Decodes the stored text into a new record for the object; false (with an
-    // error logged, the object's record untouched) when it cannot.
+    // Decodes the stored text into a new record for the object; false when it
+    // cannot: the object's record is untouched, the stored text is copied
+    // under "<key>.unreadable" (before any save can overwrite it) and one
+    // error line says so.
     virtual bool Load(IPersistence& loadingObject, const std::string& key) = 0;
     // Encodes the object's record under the key. Does not flush the store.
     virtual void Save(const IPersistence& savingObject, const std::string& key) = 0;
@@ -32,8 +34,12 @@ public:
 
     // The text a record is stored as (indented JSON).
     static std::string Encode(const IPersistence& object);
+    static std::string UnreadableKey(const std::string& key);
 
 private:
+    // Answers the key the text now lives under as well.
+    std::string KeepUnreadable(const std::string& key, const std::string& text);
+
     std::shared_ptr<Engine::Platform::ISettingsStore> m_store;
 };
 

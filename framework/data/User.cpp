@@ -9,10 +9,15 @@ namespace Modules::Core::Modules::Scripts::Model::User {
 User::User() = default;
 
 void User::OnPersistenceChanged() {
-    m_coinsSubscriber.Dispose();
-    auto coins = GetOrCreateItem<Item::Currency::CoinsCurrency>();
-    m_coinsSubscriber = coins->ReactiveValue().Subscribe([this](const double& value) { m_coinsCountReactive.SetValue(value); });
+    MirrorCoins(GetOrCreateItem<Item::Currency::CoinsCurrency>());
     Data().AfterLoad();
+}
+
+void User::MirrorCoins(const std::shared_ptr<Item::Currency::CoinsCurrency>& coins) {
+    if (coins == m_mirroredCoins.lock()) return;
+    m_coinsSubscriber.Dispose();
+    m_mirroredCoins = coins;
+    m_coinsSubscriber = coins->ReactiveValue().Subscribe([this](const double& value) { m_coinsCountReactive.SetValue(value); });
 }
 
 double User::CoinsCount() const {
@@ -21,8 +26,10 @@ double User::CoinsCount() const {
 }
 
 void User::SetCoinsCount(double value) {
-    // The coins item always exists once a record is assigned.
-    GetOrCreateItem<Item::Currency::CoinsCurrency>()->SetValue(value);
+    // After a failed load no record was assigned, so the item may be new here.
+    auto coins = GetOrCreateItem<Item::Currency::CoinsCurrency>();
+    MirrorCoins(coins);
+    coins->SetValue(value);
 }
 
 ItemPtr User::GetItem(const std::string& itemId) const {

@@ -76,9 +76,12 @@ protected:
 private:
     void AddItemRaw(ItemPtr addItem, bool autoEquip, bool autoUnequip);
     void DecreaseItemRaw(const ItemPtr& addItem, const std::type_info& type);
+    // Points the reactive coins at this item (once per item).
+    void MirrorCoins(const std::shared_ptr<Item::Currency::CoinsCurrency>& coins);
 
     Engine::ReactiveProperty<double> m_coinsCountReactive{0.0};
     Engine::Subscription m_coinsSubscriber;
+    std::weak_ptr<Item::Currency::CoinsCurrency> m_mirroredCoins;
 };
 
 }  // namespace Modules::Core::Modules::Scripts::Model::User

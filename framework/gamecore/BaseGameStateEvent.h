@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -28,8 +29,11 @@ public:
 
     template <typename T>
     Handle Subscribe(Handler handler) {
-        return Add(typeid(T), [](const States::BaseGameState& s) { return dynamic_cast<const T*>(&s) != nullptr; },
-                   std::move(handler));
+        if constexpr (std::is_same_v<T, States::BaseGameState>)
+            return Add(typeid(T), [](const States::BaseGameState&) { return true; }, std::move(handler));
+        else
+            return Add(typeid(T), [](const States::BaseGameState& s) { return dynamic_cast<const T*>(&s) != nullptr; },
+                       std::move(handler));
     }
     // Every state.
     Handle Subscribe(Handler handler);

@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/di/Container.h"
 #include "framework/data/User.h"
 #include "framework/gamecore/GameCoreConfig.h"
 #include "framework/gamecore/Installer.h"
 #include "framework/gamecore/LevelLoader.h"
 #include "framework/gamecore/Levels/LevelsConfig.h"
+#include "framework/gamecore/StateManagerProxy.h"
+#include "framework/gamecore/States/BaseGameState.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace Movra::GameCore::Main {
@@ -38,10 +41,18 @@ void GameCoreModule::OnInject(Engine::DI::Container& container) {
     Analytics = container.TryResolve<Core::Analytics::IAnalytics>();
     User = container.TryResolve<::Modules::Core::Modules::Scripts::Model::User::User>();
     m_gameCoreConfig = container.TryResolve<GameCoreConfig>();
+    m_report = container.TryResolve<Engine::RunReport>();
 }
 
 void GameCoreModule::OnInit() {
     Module::OnInit();
+    if (m_report) {
+        if (auto proxy = InjectionContainer()->TryResolve<Gameplay::StateManagerProxy>())
+            proxy->StateEnterSubscribers.Subscribe([this, alive = std::weak_ptr<bool>(m_alive)](Gameplay::States::BaseGameState&) {
+                if (auto a = alive.lock(); a && *a) WriteReport();
+            });
+        WriteReport();
+    }
     if (!Analytics) return;
     // The filler outlives nothing: once the module is gone it adds nothing.
     std::weak_ptr<bool> alive = m_alive;
@@ -75,6 +86,24 @@ std::string GameCoreModule::GetSublevelId() const {
     int index = number == user.CurrentLevelIndex.Value() + 1 ? user.CurrentSubLevel.Value() : last;
     index = std::clamp(index, 0, last);
     return entry.SubLevels[static_cast<size_t>(index)];
+}
+
+nlohmann::json GameCoreModule::ReportFigures() const {
+    nlohmann::json figures = {{"state", nullptr}, {"level_id", nullptr}};
+    Engine::DI::Container* container = InjectionContainer();
+    if (!container) return figures;
+    if (auto proxy = container->TryResolve<Gameplay::StateManagerProxy>())
+        if (auto* state = proxy->CurrentState()) figures["state"] = Gameplay::StateManagerProxy::StateName(*state);
+    if (auto loader = container->TryResolve<Gameplay::LevelLoader>())
+        if (!loader->LastLoadedLevelId().empty()) figures["level_id"] = loader->LastLoadedLevelId();
+    return figures;
+}
+
+void GameCoreModule::WriteReport() {
+    if (!m_report) return;
+    nlohmann::json figures = ReportFigures();
+    m_report->Set("state", figures["state"]);
+    m_report->Set("level_id", figures["level_id"]);
 }
 
 void RegisterGameCoreModule() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <string>
 
@@ -8,6 +10,10 @@
 #include "framework/gamecore/IGameCore.h"
 #include "framework/modules/IModuleLoadingWaiter.h"
 #include "framework/modules/Module.h"
+
+namespace Engine {
+class RunReport;
+}
 
 namespace Modules::Core::Modules::Scripts::Model::User {
 class User;
@@ -39,6 +45,10 @@ public:
     // The sub-level id of the level with the user's CurrentLevelNumber: the
     // current sub-level while that level is in play, else its last one.
     virtual std::string GetSublevelId() const;
+    // The module's figures for the run report: "state" (the current game
+    // state's class name, or null) and "level_id" (the level whose asset
+    // arrived last, or null). Written to the report at every state change.
+    nlohmann::json ReportFigures() const;
 
 protected:
     void OnBindingBase(Engine::DI::Container& container) override;
@@ -52,6 +62,9 @@ protected:
     std::shared_ptr<GameCoreConfig> m_gameCoreConfig;
 
 private:
+    void WriteReport();
+
+    std::shared_ptr<Engine::RunReport> m_report;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -39,7 +39,11 @@ std::shared_ptr<LevelResourceLoader> LevelLoader::GetActiveLevelResourceLoader()
 }
 
 void LevelLoader::Load(const std::string& levelId, LoadedCallback callback) {
-    GetLevelResourceLoader(levelId)->Load(std::move(callback));
+    std::weak_ptr<bool> alive = m_alive;
+    GetLevelResourceLoader(levelId)->Load([this, alive, callback = std::move(callback)](LevelResourceLoader* loader) {
+        if (!alive.expired() && loader->IsLoaded().Value()) m_lastLoadedLevelId = loader->Id();
+        if (callback) callback(loader);
+    });
 }
 
 void LevelLoader::Show(const std::string& levelId, ShownCallback callback, bool reshow) {
@@ -51,6 +55,7 @@ void LevelLoader::Show(const std::string& levelId, ShownCallback callback, bool 
 }
 
 void LevelLoader::ShowOnLoaded(LevelResourceLoader* loader, const ShownCallback& callback, bool reshow) {
+    if (loader->IsLoaded().Value()) m_lastLoadedLevelId = loader->Id();
     if (!loader->IsLoaded().Value()) {
         // The load failed (logged by the loader) or was unloaded meanwhile: nothing to show.
         if (callback) callback(nullptr);

@@ -56,6 +56,8 @@ public:
     const Engine::ReactiveProperty<Engine::Ref<LevelInfo>>& CurrentLevelReactive() const { return m_currentLevel; }
     const std::optional<std::string>& CurrentLevelId() const { return m_currentLevelId; }
     bool IsLevelShowed() const { return m_isLevelShowed; }
+    // The id whose asset arrived last (empty before any), for the run report.
+    const std::string& LastLoadedLevelId() const { return m_lastLoadedLevelId; }
     const std::map<std::string, std::shared_ptr<LevelResourceLoader>>& Loaders() const { return m_loaders; }
 
 protected:
@@ -75,6 +77,7 @@ private:
     Engine::ReactiveProperty<Engine::Ref<LevelInfo>> m_currentLevel;
     std::optional<std::string> m_currentLevelId;
     bool m_isLevelShowed = false;
+    std::string m_lastLoadedLevelId;
     std::map<std::string, std::shared_ptr<LevelResourceLoader>> m_loaders;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

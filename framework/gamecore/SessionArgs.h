@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "framework/modules/BaseModule.h"
 #include "framework/ui/UIPanelData.h"
 
 namespace Movra::GameCore::Gameplay {
@@ -12,7 +13,7 @@ namespace Movra::GameCore::Gameplay {
 // The record of one play session, reused for every level: the result, the
 // automatic restarts left and the result screen's widget data (at most one
 // record per concrete type, in the order they were added).
-class SessionArgs {
+class SessionArgs : public Movra::Modules::BaseModule::AbstractArgs {
 public:
     bool IsWin = false;
     int RestartsCount = 0;

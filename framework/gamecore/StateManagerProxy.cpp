@@ -1,8 +1,16 @@
 #include "framework/gamecore/StateManagerProxy.h"
 
+#include "engine/core/Log.h"
+#include "framework/commands/ICommand.h"
 #include "framework/gamecore/States/BaseGameState.h"
 
 namespace Movra::GameCore::Gameplay {
+
+std::string StateManagerProxy::StateName(const States::BaseGameState& state) {
+    std::string name = Movra::Core::Commands::DottedTypeName(typeid(state));
+    auto dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(dot + 1);
+}
 
 States::BaseGameState* StateManagerProxy::CurrentState() const {
     return m_currentAlive.expired() ? nullptr : m_current;
@@ -15,6 +23,7 @@ States::BaseGameState* StateManagerProxy::PreviewState() const {
 void StateManagerProxy::OnStateEnter(States::BaseGameState& state) {
     m_current = &state;
     m_currentAlive = state.AliveToken();
+    Engine::Log::Debug("Game state: {}", StateName(state));
     StateEnterSubscribers.CallEvent(state);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Event.h"
 #include "engine/scene/Object.h"
 #include "framework/gamecore/BaseGameStateEvent.h"
@@ -34,6 +36,9 @@ public:
 
     void OnStateEnter(States::BaseGameState& state) override;
     void OnStateExit(States::BaseGameState& state) override;
+
+    // The state's class name without namespace ("CustomMenuState").
+    static std::string StateName(const States::BaseGameState& state);
 
     BaseGameStateEvent StateEnterSubscribers;
     BaseGameStateEvent StateExitSubscribers;

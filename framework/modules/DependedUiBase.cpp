@@ -44,9 +44,17 @@ void DependedUiBase::OnShow() {
         return;
     }
     Engine::Ref<DependedUiBase> self(this);
-    manager->ShowPanel(m_startPanelRef, CreatePanelData(), InjectionContainer(), [self](Movra::UI::UIPanel*) {
-        if (DependedUiBase* ui = self.Get()) ui->OnUIShowed();
-    });
+    auto command = manager->ShowPanel(m_startPanelRef, CreatePanelData(), InjectionContainer(),
+                                      [self](Movra::UI::UIPanel*) {
+                                          if (DependedUiBase* ui = self.Get()) ui->OnUIShowed();
+                                      });
+    m_showCommand = command;
+}
+
+bool DependedUiBase::PanelUp() const {
+    // An instance exists from the show command's start until its hide has
+    // unloaded it (or a cancelled show has destroyed it).
+    return m_showCommand && (!m_showCommand->IsCompleted() || m_showCommand->Panel);
 }
 
 void DependedUiBase::OnHide() {

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Object.h"
 #include "framework/modules/BaseModule.h"
+#include "framework/ui/PanelCommands.h"
 #include "framework/ui/UIPanelData.h"
 
 namespace Movra::UI {
@@ -24,6 +25,8 @@ public:
     std::string m_startPanelRef;
 
     Movra::UI::UIManager* UiManager() const { return m_uiManager.Get(); }
+    // True while this part's panel is on screen or on its way off it.
+    bool PanelUp() const;
 
 protected:
     void OnInject(Engine::DI::Container& container) override;
@@ -37,6 +40,7 @@ protected:
 
 private:
     Engine::Ref<Movra::UI::UIManager> m_uiManager;
+    std::shared_ptr<Movra::UI::PanelCommand> m_showCommand;  // the last show of the panel
 };
 
 // A user interface that depends on an object of class T of its container.

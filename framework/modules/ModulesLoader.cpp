@@ -318,17 +318,30 @@ void ModulesLoader::TryUnloadModule(Module* module) {
     auto config = GetLoadModuleConfig(name);
     if (!config || !config->Has(LoadingModuleConfig::Mode::UnloadOnHide)) return;
     if (config->HasModuleRef()) {
-        Engine::GameObject* carrier = nullptr;
-        if (ModuleContext* context = module->Context()) carrier = context->GetGameObject();
-        if (Engine::World* world = Engine::World::Current(); world && carrier) world->Destroy(carrier);
-        for (auto it = m_templates.begin(); it != m_templates.end();) {
-            if (it->name == name) {
-                if (Engine::Assets* assets = Engine::Assets::Current()) assets->Release(it->handle);
-                it = m_templates.erase(it);
-            } else {
-                ++it;
+        // The module's panel was made in the module's container: the context
+        // goes once that panel has finished hiding, and not at all when the
+        // module is shown again meanwhile.
+        Engine::Ref<Module> ref(module);
+        Engine::Ref<DependedUiBase> ui;
+        if (auto controller = m_container.TryResolve<ModulesController>())
+            if (auto entry = controller->Container().GetContainer(*module)) ui = entry->Ui;
+        std::weak_ptr<bool> alive = m_alive;
+        Engine::Routines().Start([this, alive, ref, ui, name]() -> Engine::Routine {
+            while (ui && ui->PanelUp()) co_await Engine::WaitFrame();
+            if (alive.expired()) co_return;
+            Module* target = ref.Get();
+            if (!target || target->IsShowed.Value()) co_return;
+            Engine::GameObject* carrier = target->Context() ? target->Context()->GetGameObject() : nullptr;
+            if (Engine::World* world = Engine::World::Current(); world && carrier) world->Destroy(carrier);
+            for (auto it = m_templates.begin(); it != m_templates.end();) {
+                if (it->name == name) {
+                    if (Engine::Assets* assets = Engine::Assets::Current()) assets->Release(it->handle);
+                    it = m_templates.erase(it);
+                } else {
+                    ++it;
+                }
             }
-        }
+        });
     }
     if (Engine::SceneManager* scenes = Engine::SceneManager::Current())
         for (const auto& scene : config->m_scenes) (void)scenes->UnloadSceneAsync(scene.m_name);

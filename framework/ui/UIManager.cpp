@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/di/Container.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
@@ -28,6 +29,7 @@ void UIManager::Inject(Engine::DI::Container& container) {
     m_assets = container.TryResolve<IPanelAssetProvider>();
     if (!m_assets) m_assets = MakeTemplatePanelAssets(nullptr);
     m_panelGuids = BuildPanelRegistry();
+    m_report = container.TryResolve<Engine::RunReport>();
 }
 
 void UIManager::Setup(Engine::DI::Container& container, std::shared_ptr<IPanelAssetProvider> assets) {
@@ -114,6 +116,7 @@ PanelCommandPtr UIManager::ShowPanel(const std::string& panelGuid, PanelDataPtr 
         if (!panel) return;
         Register(panelGuid, panel);
         if (showAction) showAction(panel);
+        if (m_report) m_report->Append("panel_events", "shown " + panel->TypeName());
         EventPanelShow.Invoke(panel);
     });
     Track(show);
@@ -134,6 +137,7 @@ void UIManager::HidePanel(const std::string& panelGuid, PanelAction hideAction, 
         if (alive.expired() || !result) return;
         Unregister(panelGuid, hiddenRaw);
         if (hideAction) hideAction(hiddenRaw);
+        if (m_report) m_report->Append("panel_events", "hidden " + hiddenRaw->TypeName());
         EventPanelHide.Invoke(hiddenRaw);
     });
     Track(hide);

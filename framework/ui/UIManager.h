@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/RunReport.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "framework/ui/PanelAssets.h"
@@ -150,6 +151,7 @@ private:
     Engine::DI::SignalBus* m_signals = nullptr;
     std::shared_ptr<IPanelAssetProvider> m_assets;
     std::shared_ptr<PanelCommandsFactory> m_factory;
+    std::shared_ptr<Engine::RunReport> m_report;  // optional: shown and hidden panels are listed in it
     std::map<int, Engine::Ref<PanelLayer>> m_layers;
     std::vector<std::pair<std::string, Engine::Ref<UIPanel>>> m_panels;
     std::vector<PanelCommandPtr> m_commandsInProgress;

@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/input/ScriptedTouches.h"
@@ -95,10 +96,10 @@ TEST(WelcomePopup, ShowsAfterBootAndATapOnItsButtonHidesItThroughItsAnimation) {
     EXPECT_EQ(manager->TryGetPanel(id), nullptr) << "still registered after its hide";
     EXPECT_FALSE(popup) << "the hidden instance was not destroyed";
     EXPECT_EQ(manager->LayerCount(), 0u) << "the empty layer stayed";
-    EXPECT_EQ(app.Report()["panel_events"],
+    EXPECT_EQ(app.Report().Json()["panel_events"],
               (nlohmann::json{"shown Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel",
                               "hidden Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel"}));
-    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << (log.Count(Engine::LogLevel::Error) ? log.Messages(Engine::LogLevel::Error).front() : "");
 }
 
 }  // namespace

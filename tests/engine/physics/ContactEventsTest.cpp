@@ -31,7 +31,8 @@ TEST_F(Contacts, EnterStayExitPairUpInOrder) {
     // the ground's velocity relative to it pointing up too.
     EXPECT_GT(br->lastNormal.y, 0.99f);
     EXPECT_LT(gr->lastNormal.y, -0.99f);
-    EXPECT_GT(br->lastRelativeVelocity.y, 2.0f);
+    // Impact speed after a 1.5 m fall: sqrt(2 g h) = 5.42 m/s.
+    EXPECT_NEAR(br->lastRelativeVelocity.y, 5.42f, 0.25f);
     EXPECT_GE(br->lastContactCount, 1);
 
     ball->GetTransform()->SetPosition({0, 5, 0});

@@ -116,7 +116,7 @@ TEST_F(PhysicsFixture, FreezeConstraintsHoldAndClearingThemReleases) {
     Steps(1);
     rb->SetConstraints(RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotation);
     const float x = go->GetTransform()->Position().x;
-    rb->AddForce({0, 0, 0}, ForceMode::Force);
+    rb->AddForce({50, 0, 0}, ForceMode::Force);
     rb->AddForce({5, 1, 0}, ForceMode::VelocityChange);
     rb->AddTorque({0, 0, 10}, ForceMode::VelocityChange);
     Steps(5);
@@ -216,8 +216,9 @@ TEST_F(PhysicsFixture, ChildCollidersCompoundOntoTheNearestBody) {
     EXPECT_NEAR(rb->Velocity().z, 0.5f, 1e-3f);
     EXPECT_LT(rb->AngularVelocity().y, -0.1f);
     // Both children moved with the body.
-    EXPECT_LT(arm->GetTransform()->Position().z, -1e-4f + arm->GetTransform()->Position().z + 1.0f);
-    EXPECT_GT(glm::length(arm->GetTransform()->Position() - Vector3(2, 5, 0)), 1e-4f);
+    // The spin carries the pushed end forward faster than the centre.
+    EXPECT_GT(arm->GetTransform()->Position().z, root->GetTransform()->Position().z + 1e-3f);
+    EXPECT_LT(left->GetTransform()->Position().z, root->GetTransform()->Position().z - 1e-3f);
 
     // An off-centre collider moves the automatic centre of mass.
     left->SetActive(false);
@@ -238,3 +239,111 @@ TEST_F(PhysicsFixture, BadSettingsAreRefusedWithAMessage) {
     EXPECT_EQ(capture.Entries()[1].message, "CapsuleCollider direction must be 0, 1 or 2 (got 7); keeping 1");
     Steps(1);
 }
+
+// A rod turned 45 degrees inside its body spins about its own long axis when
+// pushed about it: the whole inertia tensor counts, not its diagonal.
+TEST_F(PhysicsFixture, RotatedColliderKeepsTheFullInertiaTensor) {
+    GameObject* root = GameObject::Create("Root");
+    root->GetTransform()->SetPosition({0, 5, 0});
+    auto* rb = root->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetAngularDrag(0.0f);
+    GameObject* rod = GameObject::Create("Rod", root);
+    rod->GetTransform()->SetLocalRotation(glm::angleAxis(glm::radians(45.0f), Vector3(0, 0, 1)));
+    rod->AddComponent<BoxCollider>()->SetSize({2.0f, 0.1f, 0.1f});
+    Steps(3);
+    // The body's pose is untouched by simulating on the principal axes.
+    EXPECT_LT(glm::length(root->GetTransform()->Position() - Vector3(0, 5, 0)), 1e-5f);
+    EXPECT_GT(std::abs(root->GetTransform()->Rotation().w), 1.0f - 1e-6f);
+
+    const Vector3 along = glm::normalize(Vector3(1, 1, 0));
+    const float longInertia = 1.0f * (0.01f + 0.01f) / 12.0f;
+    rb->AddTorque(along * 0.001f, ForceMode::Impulse);
+    Steps(1);
+    const Vector3 w = rb->AngularVelocity();
+    EXPECT_NEAR(glm::dot(w, along), 0.001f / longInertia, 0.02f);
+    EXPECT_LT(glm::length(w - glm::dot(w, along) * along), 0.01f);
+    Steps(20);  // and it keeps spinning about that axis, carrying the rod with it
+    const Vector3 rodAxis = rod->GetTransform()->Rotation() * Vector3(1, 0, 0);
+    EXPECT_GT(std::abs(glm::dot(rodAxis, along)), 0.999f);
+}
+
+// A never-sleeping body stays awake at rest (and refuses Sleep); switching it
+// back lets it sleep.
+TEST_F(PhysicsFixture, NeverSleepKeepsABodyAwake) {
+    Ground();
+    GameObject* go = Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 1.0f);
+    auto* rb = go->GetComponent<Rigidbody>();
+    rb->SetNeverSleep(true);
+    Steps(300);
+    EXPECT_FALSE(rb->IsSleeping());
+    rb->Sleep();
+    EXPECT_FALSE(rb->IsSleeping());
+    rb->SetNeverSleep(false);
+    for (int i = 0; i < 300 && !rb->IsSleeping(); ++i) Steps(1);
+    EXPECT_TRUE(rb->IsSleeping());
+}
+
+namespace {
+
+struct InterpolationCase {
+    const char* name;
+    RigidbodyInterpolation mode;
+    bool smooth;
+};
+
+class Interpolation : public ::testing::TestWithParam<InterpolationCase> {};
+
+}  // namespace
+
+// 50 Hz physics drawn at 120 frames a second: an interpolating body moves a
+// little in every frame, one that does not stands still in some frames and
+// jumps in others. Either way the simulation itself is not disturbed.
+TEST_P(Interpolation, FramesBetweenStepsShowABlend) {
+    FrameLoop loop{std::make_unique<SimulatedClock>(120.0)};
+    World world{loop};
+    world.CreateScene("Physics", 0);
+    PhysicsWorld physics{world};
+    Time::fixedDeltaTime = 0.02f;
+    GameObject* go = GameObject::Create("Mover");
+    go->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetInterpolation(GetParam().mode);
+    // A body below it in the hierarchy that does not interpolate: the
+    // parent's blended pose must not drag it off its own simulated path.
+    GameObject* rider = GameObject::Create("Rider", go);
+    rider->GetTransform()->SetLocalPosition({0, 1, 0});
+    rider->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    auto* riderBody = rider->AddComponent<Rigidbody>();
+    riderBody->SetUseGravity(false);
+    loop.RunFrame();
+    rb->SetVelocity({3, 0, 0});
+    riderBody->SetVelocity({0, 0, 1});
+    int steps = 0, stillFrames = 0;
+    float last = go->GetTransform()->Position().x, biggest = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+        loop.RunFrame();
+        steps += loop.LastFixedSteps();
+        const float x = go->GetTransform()->Position().x;
+        if (x - last < 1e-6f && frame >= 3) ++stillFrames;  // the blend starts with the second step
+        biggest = std::max(biggest, x - last);
+        last = x;
+    }
+    if (GetParam().smooth) {
+        EXPECT_EQ(stillFrames, 0);
+        EXPECT_LT(biggest, 3.0f * 0.02f + 1e-4f);  // never more than one step's travel
+    } else {
+        EXPECT_GT(stillFrames, 10);
+    }
+    // The body itself went exactly where its velocity took it.
+    EXPECT_NEAR(rb->WorldCenterOfMass().x, 3.0f * 0.02f * static_cast<float>(steps), 1e-3f);
+    EXPECT_NEAR(rb->Velocity().x, 3.0f, 1e-4f);
+    EXPECT_LT(glm::length(riderBody->WorldCenterOfMass() - Vector3(0, 1, 0.02f * static_cast<float>(steps))), 1e-3f);
+    EXPECT_LT(glm::length(rider->GetTransform()->Position() - riderBody->WorldCenterOfMass()), 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Interpolation,
+                         ::testing::Values(InterpolationCase{"None", RigidbodyInterpolation::None, false},
+                                           InterpolationCase{"Interpolate", RigidbodyInterpolation::Interpolate, true}),
+                         [](const auto& info) { return std::string(info.param.name); });

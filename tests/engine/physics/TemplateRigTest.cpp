@@ -26,7 +26,9 @@ constexpr const char* kRig = R"({"name": "Rig", "children": [
                      "indices": [0, 3, 2, 0, 2, 1]},
             "material": {"dynamicFriction": 0.9, "bounciness": 0, "frictionCombine": "Maximum"}}}]},
     {"name": "Body", "id": "body", "position": [0, 4, 0], "components": [
-        {"type": "Rigidbody", "fields": {"mass": 2, "angularDrag": 0.2, "constraints": ["FreezeRotationY"]}},
+        {"type": "Rigidbody", "fields": {"mass": 2, "angularDrag": 0.2, "constraints": ["FreezeRotationY"],
+                                         "collisionDetection": "ContinuousDynamic", "interpolation": "Interpolate",
+                                         "neverSleep": true}},
         {"type": "CapsuleCollider", "fields": {"radius": 0.25, "height": 1, "direction": 1}},
         {"type": "MeshFilter", "fields": {"mesh": "Capsule"}},
         {"type": "MeshRenderer", "fields": {"material": {"color": "#3080ff"}}}]},
@@ -79,6 +81,10 @@ TEST_F(TemplateRig, LoadsFallsOntoTheFloorWithTheJointsHoldingAndIsSeenByItsCame
     EXPECT_FLOAT_EQ(body->GetComponent<Engine::Rigidbody>()->Mass(), 2.0f);
     EXPECT_TRUE(Engine::HasFlag(body->GetComponent<Engine::Rigidbody>()->Constraints(),
                                 Engine::RigidbodyConstraints::FreezeRotationY));
+    EXPECT_EQ(body->GetComponent<Engine::Rigidbody>()->CollisionDetection(),
+              Engine::CollisionDetectionMode::ContinuousDynamic);
+    EXPECT_EQ(body->GetComponent<Engine::Rigidbody>()->Interpolation(), Engine::RigidbodyInterpolation::Interpolate);
+    EXPECT_TRUE(body->GetComponent<Engine::Rigidbody>()->NeverSleep());
     EXPECT_EQ(rig->FindChild("Floor")->GetComponent<Engine::MeshCollider>()->Material().frictionCombine,
               Engine::PhysicMaterialCombine::Maximum);
 

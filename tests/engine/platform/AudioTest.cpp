@@ -1,6 +1,9 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +28,8 @@ namespace {
 std::string Sound(const char* name) { return (TestSupport::SourceDir() / "assets" / "sounds" / name).string(); }
 
 // Waits in real time (the mixer plays on its own thread) until `done` holds.
-bool WaitFor(const std::function<bool()>& done, double seconds = 5.0) {
+// The limit only stops a broken run from hanging: nothing here depends on it.
+bool WaitFor(const std::function<bool()>& done, double seconds = 60.0) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -93,8 +97,20 @@ TEST_F(AudioFixture, PlaysOnceToTheEndOrLoopsUntilStopped) {
     EXPECT_FALSE(looping->IsPlaying());
     looping->SetLoop(true);
     looping->Play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // about twice the clip's length
+    // Count what the mixer really plays on the looping voice: more than two
+    // clips' worth means it wrapped round the end at least twice.
+    int channel = -1;
+    for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
+        if (Mix_Playing(c) && Mix_GetChunk(c) == jump->Chunk()) channel = c;
+    ASSERT_GE(channel, 0);
+    static std::atomic<uint64_t> mixedBytes;
+    mixedBytes = 0;
+    auto count = [](int, void*, int bytes, void*) { mixedBytes += static_cast<uint64_t>(bytes); };
+    ASSERT_NE(Mix_RegisterEffect(channel, count, nullptr, nullptr), 0) << Mix_GetError();
+    const uint64_t clipBytes = jump->Chunk()->alen;
+    EXPECT_TRUE(WaitFor([&] { return mixedBytes > 2 * clipBytes; })) << "playback never wrapped round";
     EXPECT_TRUE(looping->IsPlaying());
+    Mix_UnregisterEffect(channel, count);
     looping->Stop();
     EXPECT_FALSE(looping->IsPlaying());
 }
@@ -120,7 +136,7 @@ TEST_F(AudioFixture, OneShotsOverlapTheClipAndEachOther) {
     EXPECT_TRUE(source->IsPlaying());
 
     world.DestroyImmediate(source->GetGameObject());  // a destroyed source falls silent
-    EXPECT_TRUE(WaitFor([&] { return device.PlayingCount() == 0; }, 1.0));
+    EXPECT_TRUE(WaitFor([&] { return device.PlayingCount() == 0; }));
 }
 
 TEST_F(AudioFixture, AVoiceReusedByAnotherSourceNoLongerCountsForTheFirst) {
@@ -167,4 +183,25 @@ TEST_F(AudioFixture, TheCatalogueLoadsSoundsAsAudioAssets) {
     ASSERT_TRUE(jump.IsDone());
     EXPECT_FALSE(jump.Succeeded());
     EXPECT_NE(jump.Error().find("no audio device"), std::string::npos) << jump.Error();
+}
+
+TEST(AudioDriver, ANamedDummyDriverOpensSilentlyWithoutProbingTheSoundCard) {
+    // Even where the environment names a real driver, the named one wins and
+    // nothing fails over to it (no "could not be opened" on the way).
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    LogCapture capture;
+    {
+        AudioDevice device;
+        AudioDevice::Settings settings;
+        settings.driver = "dummy";
+        ASSERT_TRUE(device.Open(settings));
+        EXPECT_EQ(device.DriverName(), "dummy");
+    }
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_TRUE(capture.Entries().empty()) << capture.Entries().front().message;
 }

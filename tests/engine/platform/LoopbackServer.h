@@ -27,6 +27,9 @@ namespace TestSupport {
 //   /stream     200 with BigBytes bytes sent chunked (no length announced)
 //   /redirect   302 to /hello;  /loop  302 to itself
 //   POST /echo  200 with the request body
+//   /token      200 with the request's X-Token header (empty when absent)
+//   /to-token   302 to /token;  /to-other-host  302 to /token on "localhost"
+//   /to-ftp     302 to an ftp:// address
 class LoopbackServer {
 public:
     static constexpr size_t BigBytes = 64 * 1024;
@@ -59,6 +62,16 @@ public:
         });
         m_server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
         m_server.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        m_server.Get("/token", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("X-Token"), "text/plain");
+        });
+        m_server.Get("/to-token", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/token"); });
+        m_server.Get("/to-other-host", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://localhost:" + std::to_string(m_port) + "/token");
+        });
+        m_server.Get("/to-ftp", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("ftp://127.0.0.1:" + std::to_string(m_port) + "/hello");
+        });
         m_server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "text/plain");
         });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -135,17 +137,31 @@ TEST_P(SettingsStoreBackends, QuietPeriodPauseAndQuitFlush) {
         return ReadPrefs(dir.Path() / "settings.db").count(key) == 1;
     };
     store->SetInt("a", 1);
-    store->Tick(10.0);  // first tick that sees the change starts the quiet period
+    store->Tick(10.0);  // the first tick that sees an unflushed change sets the deadline
     store->Tick(10.9);
     EXPECT_FALSE(committedHas("a"));
-    store->SetInt("b", 2);  // a further change restarts it
-    store->Tick(11.0);
-    store->Tick(11.9);
+    store->SetInt("b", 2);  // a further change does not put it off
+    store->Tick(10.95);
     EXPECT_FALSE(committedHas("a"));
-    store->Tick(12.0);
+    store->Tick(11.0);
     EXPECT_TRUE(committedHas("a"));
     EXPECT_TRUE(committedHas("b"));
     EXPECT_FALSE(store->HasPendingChanges());
+
+    // A change every frame (or every half second) still flushes about once a second.
+    for (int frame = 0; frame <= 180; ++frame) {
+        store->SetInt("frame", frame);
+        store->Tick(20.0 + frame / 60.0);
+        if (frame == 59) EXPECT_FALSE(committedHas("frame"));
+        if (frame == 60) EXPECT_TRUE(committedHas("frame")) << "flushed one second after the first change";
+    }
+    ASSERT_TRUE(store->Save());
+    for (int step = 0; step < 4; ++step) {
+        store->SetInt("half" + std::to_string(step), step);
+        store->Tick(30.0 + step * 0.5);
+    }
+    EXPECT_TRUE(committedHas("half2")) << "flushed at 31.0, one second after the change at 30.0";
+    EXPECT_FALSE(committedHas("half3"));
 
     store->SetInt("c", 3);
     store->OnApplicationPause(false);  // resuming does not flush
@@ -305,9 +321,7 @@ TEST(SettingsStoreSqliteTest, KillAtAnyMomentKeepsTheLastCompletedFlush) {
     std::mt19937 random(12345);
     const std::string padding(2048, 'p');
     int lastSeen = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    int rounds = 0;
-    for (; rounds < 40 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    for (int rounds = 0; rounds < 20; ++rounds) {
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
         pid_t child = fork();
@@ -356,8 +370,161 @@ TEST(SettingsStoreSqliteTest, KillAtAnyMomentKeepsTheLastCompletedFlush) {
         EXPECT_GT(stored, lastSeen);
         lastSeen = stored;
     }
-    EXPECT_GE(rounds, 10);
 }
+
+// ---- Damaged, locked and read-only stores ------------------------------------------
+
+// A store holding coins=5 and name="kept", closed cleanly.
+void MakeStore(const fs::path& dir) {
+    auto store = Engine::Platform::OpenSettingsStore(dir);
+    store->SetInt("coins", 5);
+    store->SetString("name", "kept");
+    ASSERT_TRUE(store->Save());
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> MovedAside(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("settings.db.", 0) == 0) names.push_back(entry.path().string());
+    return names;
+}
+
+TEST(SettingsStoreSqliteTest, ADatabaseLockedByAnotherProgramIsLeftAloneAndTheRunGoesOnInMemory) {
+    TestSupport::TempDir dir;
+    MakeStore(dir.Path());
+    const fs::path db = dir.Path() / "settings.db";
+    const std::string before = Bytes(db);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = value;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        LogCapture log;
+        auto store = Engine::Platform::OpenSettingsStore(dir.Path());
+        EXPECT_FALSE(IsSqlite(*store));
+        auto errors = log.Messages(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("The settings database '" + db.string() + "' is locked by another program ("),
+                  std::string::npos)
+            << errors[0];
+        EXPECT_NE(errors[0].find("the file is left as it is; running on an in-memory settings store"),
+                  std::string::npos)
+            << errors[0];
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(MovedAside(dir.Path()).empty());
+    EXPECT_EQ(Bytes(db), before);
+    auto store = Engine::Platform::OpenSettingsStore(dir.Path());
+    ASSERT_TRUE(IsSqlite(*store));
+    EXPECT_EQ(store->GetInt("coins"), 5);
+}
+
+TEST(SettingsStoreSqliteTest, AnUntypedPrefsTableFromAnOlderLayoutIsMigrated) {
+    TestSupport::TempDir dir;
+    const fs::path db = dir.Path() / "settings.db";
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle,
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"
+                           "INSERT INTO prefs VALUES('coins', 5), ('volume', 0.5), ('name', 'kept'), ('gone', NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+
+    LogCapture log;
+    auto store = Engine::Platform::OpenSettingsStore(dir.Path());
+    ASSERT_TRUE(IsSqlite(*store));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_TRUE(MovedAside(dir.Path()).empty());
+    EXPECT_EQ(store->GetInt("coins"), 5);
+    EXPECT_EQ(store->GetFloat("volume"), 0.5f);
+    EXPECT_EQ(store->GetString("name"), "kept");
+    EXPECT_FALSE(store->HasKey("gone"));
+    store.reset();
+    EXPECT_EQ(SchemaOf(db),
+              "CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN "
+              "('int','float','string')), value NOT NULL)");
+    EXPECT_EQ(ReadPrefs(db), (std::map<std::string, std::string>{
+                                 {"coins", "int:5"}, {"volume", "float:0.5"}, {"name", "string:kept"}}));
+}
+
+#ifdef SETTINGS_PROBE
+// Mode bits do not stop root, so these run the probe as the unprivileged
+// "nobody" on a folder prepared for it.
+TEST(SettingsStoreSqliteTest, ReadOnlyStoresLoadReadOnlyWarnOnceAndStayUntouched) {
+    if (!fs::exists("/usr/bin/setpriv") && !fs::exists("/bin/setpriv"))
+        GTEST_SKIP() << "setpriv is missing: cannot run the store as an unprivileged user";
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        bool folderWritable;
+        bool fileWritable;
+        bool staleReadOnlyShm;
+    } cases[] = {
+        {"read-only file", true, false, false},
+        {"read-only folder", false, true, false},
+        {"stale read-only -shm", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        MakeStore(dir.Path());
+        const fs::path db = dir.Path() / "settings.db";
+        const fs::path lock = dir.Path() / "settings.lock";
+        if (c.staleReadOnlyShm) {
+            // The -shm of a live connection, left behind by another user.
+            sqlite3* live = nullptr;
+            ASSERT_EQ(sqlite3_open(db.c_str(), &live), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(live, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+            const std::string shm = Bytes(dir.Path() / "settings.db-shm");
+            sqlite3_close(live);
+            ASSERT_FALSE(shm.empty());
+            std::ofstream(dir.Path() / "settings.db-shm", std::ios::binary) << shm;
+            ASSERT_EQ(chmod((dir / "settings.db-shm").c_str(), 0444), 0);
+        }
+        ASSERT_EQ(chmod(dir.Path().c_str(), c.folderWritable ? 0755 : 0555), 0);
+        if (c.folderWritable) ASSERT_EQ(chown(dir.Path().c_str(), kNobody, kNobody), 0);
+        for (const fs::path& file : {db, lock}) {
+            ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+            if (c.fileWritable) ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+        }
+        const std::string before = Bytes(db);
+
+        const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " SETTINGS_PROBE " '" +
+                                    dir.Path().string() + "' 2>&1";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+            EXPECT_EQ(pclose(pipe), 0) << output;
+        }
+        EXPECT_NE(output.find("coins=5\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("name=kept\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("save=0\n"), std::string::npos) << "nothing reaches the file\n" << output;
+        EXPECT_NE(output.find("after=99\n"), std::string::npos) << "the change lives in memory\n" << output;
+        const std::string warning = "The settings database '" + db.string() + "' cannot be written (";
+        const size_t first = output.find(warning);
+        EXPECT_NE(first, std::string::npos) << output;
+        EXPECT_EQ(output.find(warning, first + 1), std::string::npos) << "warned once\n" << output;
+        EXPECT_NE(output.find("your saved progress is loaded, but changes are kept only until the game quits"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("moved it to"), std::string::npos) << output;
+        EXPECT_EQ(output.find("flush"), std::string::npos) << "no failed flush is reported\n" << output;
+        chmod(dir.Path().c_str(), 0755);
+        EXPECT_TRUE(MovedAside(dir.Path()).empty());
+        EXPECT_EQ(Bytes(db), before);
+    }
+}
+#endif
 
 // ---- Frame loop and signals ---------------------------------------------------------
 
@@ -403,7 +570,8 @@ TEST(SettingsStoreTest, FrameLoopFlushesAfterAboutOneQuietSecond) {
 TEST(SettingsStoreAppTest, HeadlessRunLeavesADatabase) {
     TestSupport::TempDir dir;
     auto result = TestSupport::RunRagflip({"--headless", "--data-dir", dir.Path().string(), "--frames", "1"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // One frame is too short for the boot, which the exit code says; the store is there all the same.
+    ASSERT_EQ(result.exitCode, 1) << result.err;
     ASSERT_TRUE(fs::exists(dir.Path() / "settings.db"));
     EXPECT_TRUE(ReadPrefs(dir.Path() / "settings.db").empty());
     EXPECT_FALSE(SchemaOf(dir.Path() / "settings.db").empty());

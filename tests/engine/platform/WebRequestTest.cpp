@@ -75,7 +75,7 @@ TEST_F(WebRequestFixture, FailuresAreReportedAsFailuresWithAReason) {
         {"connection refused", refused, {}, WebErrorKind::Connect},
         {"redirect loop", server.Url("/loop"), {}, WebErrorKind::Redirects},
         {"redirect refused", server.Url("/redirect"), noRedirects, WebErrorKind::Redirects},
-        {"unresolvable host", "http://no-such-host.invalid/", {}, WebErrorKind::Resolve},
+        {"redirect to another scheme", server.Url("/to-ftp"), {}, WebErrorKind::Redirects},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +120,43 @@ TEST_F(WebRequestFixture, RedirectsAreFollowedWithinTheLimitAndPostSendsItsBody)
     ASSERT_TRUE(RunFramesUntil(loop, [&] { return echo.has_value(); }));
     EXPECT_TRUE(echo->success);
     EXPECT_EQ(echo->body, "{\"a\":1}");
+}
+
+TEST(WebRequestRedirects, AreJudgedBySchemeAndOrigin) {
+    struct Case {
+        const char* from;
+        const char* to;
+        RedirectVerdict verdict;
+    };
+    const Case cases[] = {
+        {"https://a.test/x", "https://a.test/y", RedirectVerdict::Follow},
+        {"https://a.test/x", "https://A.TEST:443/y", RedirectVerdict::Follow},
+        {"http://a.test/x", "https://a.test/y", RedirectVerdict::FollowWithoutHeaders},  // another port
+        {"https://a.test/x", "http://a.test/y", RedirectVerdict::Refuse},
+        {"HTTPS://a.test/x", "http://a.test:443/y", RedirectVerdict::Refuse},
+        {"https://a.test/x", "https://b.test/y", RedirectVerdict::FollowWithoutHeaders},
+        {"https://a.test/x", "https://a.test:8443/y", RedirectVerdict::FollowWithoutHeaders},
+        {"http://a.test/x", "http://b.test/y", RedirectVerdict::FollowWithoutHeaders},
+        {"http://a.test/x", "ftp://a.test/y", RedirectVerdict::Refuse},
+        {"http://a.test/x", "file:///etc/passwd", RedirectVerdict::Refuse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(JudgeRedirect(c.from, c.to), c.verdict);
+    }
+}
+
+TEST_F(WebRequestFixture, CustomHeadersFollowARedirectOnlyToTheSameHost) {
+    WebRequestOptions options;
+    options.headers = {"X-Token: secret"};
+    EXPECT_EQ(Fetch(server.Url("/token"), options).body, "secret");
+    WebResponse same = Fetch(server.Url("/to-token"), options);
+    EXPECT_TRUE(same.success) << same.error;
+    EXPECT_EQ(same.body, "secret");
+    WebResponse other = Fetch(server.Url("/to-other-host"), options);
+    EXPECT_TRUE(other.success) << other.error;
+    EXPECT_EQ(other.statusCode, 200);
+    EXPECT_EQ(other.body, "") << "the header went on to another host";
 }
 
 TEST_F(WebRequestFixture, CancelledOrAbandonedRequestsNeverCallBack) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,19 @@ XvfbRun UnderXvfb(const std::vector<std::string>& args, const TestSupport::TempD
     return run;
 }
 
+// The opacity of a pop-up's full-screen blocker, as authored ("#rrggbbaa").
+double BlockerOpacity(const std::string& panel) {
+    std::ifstream in(TestSupport::SourceDir() / "assets" / "ui" / (panel + ".json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string json = text.str();
+    const size_t blocker = json.find("\"Blocker\"");
+    const size_t colour = json.find("\"color\": \"#", blocker);
+    if (blocker == std::string::npos || colour == std::string::npos) return 0.0;
+    const std::string hex = json.substr(colour + 11, 8);
+    return hex.size() == 8 ? std::stoi(hex.substr(6, 2), nullptr, 16) / 255.0 : 0.0;
+}
+
 struct Pixels {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
@@ -98,6 +112,11 @@ struct Pixels {
     }
     // Row 0 is the top of the picture.
     const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    // Undoes a black overlay of opacity `alpha` drawn over everything.
+    void Undim(double alpha) {
+        for (size_t i = 0; i < rgba.size(); ++i)
+            if (i % 4 != 3) rgba[i] = static_cast<uint8_t>(std::min(255.0, rgba[i] / (1.0 - alpha) + 0.5));
+    }
     // Distinct colours in a box, each channel cut to 16 levels.
     std::map<uint32_t, int> Colours(int x0, int y0, int x1, int y1) const {
         std::map<uint32_t, int> counts;
@@ -110,11 +129,12 @@ struct Pixels {
     }
 };
 
-TEST(Screenshot, TheDemoSceneAndItsTitleArePlainlyVisible) {
+TEST(Screenshot, TheShowcaseSceneAndItsTitleArePlainlyVisible) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
     TestSupport::TempDir dir;
     const std::string shot = dir / "shot.png";
-    const XvfbRun run = UnderXvfb({"--screenshot", shot, "--at", "1", "--data-dir", dir / "data"}, dir);
+    const XvfbRun run =
+        UnderXvfb({"--scene", "showcase", "--screenshot", shot, "--at", "1", "--data-dir", dir / "data"}, dir);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Screenshot saved to '" + shot + "' (540 x 960)"), std::string::npos) << run.err;
 
@@ -122,6 +142,9 @@ TEST(Screenshot, TheDemoSceneAndItsTitleArePlainlyVisible) {
     ASSERT_TRUE(png.Load(shot)) << IMG_GetError();
     ASSERT_EQ(png.width, 540);
     ASSERT_EQ(png.height, 960);
+    // A modal board, when one is up, dims the scene behind it by its
+    // blocker's opacity: undo that to judge the scene itself.
+    if (run.err.find("Welcome pop-up shown after") != std::string::npos) png.Undim(BlockerOpacity("ConfirmPopupPanel"));
 
     // The scene: sky, ground and lit shapes in the lower half give many colours.
     EXPECT_GT(png.Colours(0, 480, 540, 960).size(), 40u);
@@ -164,6 +187,42 @@ TEST(Screenshot, TheDemoSceneAndItsTitleArePlainlyVisible) {
     EXPECT_GT(white, 150) << "the button's label is missing";
 }
 
+TEST(Screenshot, TheWindowedRunPlaysTheHeadlessBootAndShowsItsPopUp) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
+    TestSupport::TempDir dir;
+    const std::string shot = dir / "boot.png";
+    const XvfbRun run = UnderXvfb({"--screenshot", shot, "--at", "1.5", "--data-dir", dir / "data"}, dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Boot completed after"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Welcome pop-up shown after"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+
+    // The pop-up's light card in the middle of the screen, nothing of the showcase around it.
+    Pixels png;
+    ASSERT_TRUE(png.Load(shot)) << IMG_GetError();
+    const uint8_t* card = png.At(270, 480);
+    EXPECT_GT(card[0] + card[1] + card[2], 3 * 200) << "no pop-up card in the middle";
+    EXPECT_LE(png.Colours(0, 0, 540, 300).size(), 4u) << "the top of the screen shows a scene";
+}
+
+TEST(Screenshot, SeveralShotsInOneRunAreAllTakenAndTheRunEndsAfterTheLast) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
+    TestSupport::TempDir dir;
+    const std::string early = dir / "early.png", late = dir / "late.png";
+    // Given out of order: each --at belongs to the --screenshot in the same position.
+    const XvfbRun run = UnderXvfb(
+        {"--screenshot", late, "--at", "1.2", "--screenshot", early, "--at", "0.8", "--data-dir", dir / "data"}, dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t earlyAt = run.err.find("Screenshot saved to '" + early + "'");
+    const size_t lateAt = run.err.find("Screenshot saved to '" + late + "'");
+    ASSERT_NE(earlyAt, std::string::npos) << run.err;
+    ASSERT_NE(lateAt, std::string::npos) << run.err;
+    EXPECT_LT(earlyAt, lateAt) << "taken in time order";
+    Pixels a, b;
+    EXPECT_TRUE(a.Load(early));
+    EXPECT_TRUE(b.Load(late));
+}
+
 TEST(Screenshot, AScreenshotThatCannotBeWrittenFailsTheRun) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): no virtual display to draw on";
     TestSupport::TempDir dir;
@@ -178,12 +237,12 @@ TEST(Screenshot, WithoutAUsableDisplayTheProgramRunsHeadless) {
     // A video driver that does not exist: SDL cannot open any window. (SDL
     // leaves its D-Bus connection to the process, so no leak check here.)
     const auto noServer = TestSupport::RunRagflip(
-        {"--frames", "3", "--report", "--data-dir", dir / "data"},
+        {"--frames", "30", "--report", "--data-dir", dir / "data"},
         {"DISPLAY=:12345", "SDL_VIDEODRIVER=no-such-driver", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(noServer.exitCode, 0) << noServer.err;
     EXPECT_NE(noServer.err.find("Renderer: cannot start SDL video"), std::string::npos) << noServer.err;
     EXPECT_NE(noServer.out.find("\"headless\":true"), std::string::npos) << noServer.out;
-    EXPECT_NE(noServer.out.find("\"frames\":3"), std::string::npos) << noServer.out;
+    EXPECT_NE(noServer.out.find("\"frames\":30"), std::string::npos) << noServer.out;
 
     // Asked for a screenshot it cannot take: it says so and the run fails.
     const auto shot = TestSupport::RunRagflip({"--frames", "3", "--screenshot", dir / "s.png", "--data-dir", dir / "data"},

@@ -60,6 +60,22 @@ TEST_F(AssetsFixture, PreloadWaitsForEveryStartedLoadFailuresIncluded) {
     EXPECT_FALSE(assets->IsCached(Engine::AssetKey{Engine::AssetKey::By::Address, "Other"}));
 }
 
+TEST_F(AssetsFixture, AProviderGoneBeforeItsPreloadFinishesIsNotCalledBack) {
+    // The program shutting down mid-boot: one provider is gone while its
+    // loads wait, then the asset system completes every waiting load.
+    AssetsProvider survivor(assets.get());
+    int completed = 0;
+    survivor.PreloadCompleted.Add([&] { ++completed; });
+    auto gone = std::make_unique<AssetsProvider>(assets.get());
+    gone->PreloadAssets();
+    survivor.PreloadAssets();
+    gone.reset();
+    Engine::LogCapture capture;
+    assets.reset();
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(survivor.IsPreloading());
+}
+
 TEST_F(AssetsFixture, LoadsByIdAndByNameAndFailsBadIdsOnALaterFrame) {
     AssetsProvider provider(assets.get());
     auto byId = provider.LoadByGuid<Engine::TextAsset>(kHelloId);

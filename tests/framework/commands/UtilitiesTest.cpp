@@ -76,6 +76,24 @@ TEST_F(NetworkFixture, AsyncCheckYieldsFramesUntilTheSharedFlagIsSet) {
     EXPECT_FALSE(offline);
 }
 
+TEST_F(NetworkFixture, OverlappingAsyncChecksEachGetTheirOwnAnswer) {
+    std::optional<bool> slow, quick;
+    auto check = [](std::string url, std::optional<bool>& out) -> Engine::Routine {
+        bool online = false;
+        co_await NetworkExtension::CheckInternetConnectionAsync(std::move(url), online);
+        out = online;
+    };
+    Engine::Routines().Start(check(server.Url("/slow"), slow));  // answers 200 once released
+    Engine::Routines().Start(check(server.Url("/missing"), quick));
+    ASSERT_TRUE(RunFramesUntil(loop, [&] { return quick.has_value(); }));
+    EXPECT_FALSE(*quick);
+    for (int i = 0; i < 5; ++i) loop.RunFrame();
+    EXPECT_FALSE(slow.has_value()) << "the slow check does not finish on the other one's answer";
+    server.Release();
+    ASSERT_TRUE(RunFramesUntil(loop, [&] { return slow.has_value(); }));
+    EXPECT_TRUE(*slow);
+}
+
 TEST(NetworkExtension, WithoutAWebRequestServiceEveryCheckFails) {
     NetworkExtension::SetWebRequests({});
     Engine::LogCapture capture;

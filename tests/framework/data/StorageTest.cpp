@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "framework/data/DataModelsLoader.h"
 #include "tests/framework/data/DataFixture.h"
 
 using Engine::LogCapture;
@@ -160,7 +161,10 @@ TEST_F(DataFixture, EveryModelHasItsOwnKeyAndBootLoadsThemInOrder) {
     EXPECT_EQ(keys, (std::vector<std::string>{kUserKey, "Modules.Core.Modules.Scripts.Model.GameData.GameDataModel",
                                               "PlayerData.AdditionalUserData"}));
 
-    auto loader = container.Resolve<Movra::Core::Commands::IAppSubLoader>();
+    // The boot runs these steps inside the modules' loader; the class is not bound.
+    EXPECT_FALSE(container.HasBinding<Movra::Core::Commands::IAppSubLoader>());
+    auto loader = std::make_shared<Movra::Storage::DataModelsLoader>();
+    loader->Inject(container);
     bool ok = false;
     auto command = loader->GetLoader();
     command->Completed.Add([&](Movra::Core::Commands::ICommand&, bool result) { ok = result; });
@@ -169,4 +173,98 @@ TEST_F(DataFixture, EveryModelHasItsOwnKeyAndBootLoadsThemInOrder) {
     EXPECT_FLOAT_EQ(loader->LoadingProgress().Value(), 1.0f);
     EXPECT_EQ(store->GetString("Modules.Core.Modules.Scripts.Model.GameData.GameDataModel"), "{}");
     EXPECT_EQ(nlohmann::json::parse(store->GetString("PlayerData.AdditionalUserData"))["UserWinCount"], 0);
+}
+
+TEST_F(DataFixture, HostileStoredTextFailsWithAShortMessageAndIsKeptAside) {
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    const std::string deepObject = [] {
+        std::string text;
+        for (int i = 0; i < 47500; ++i) text += "{\"a\":";
+        text += "1";
+        text += std::string(47500, '}');
+        return text;
+    }();
+    const std::string hugeString = "{\"CurrentLevelNumber\": \"" + std::string(10 << 20, 'x') + "\"}";
+    const std::string unterminated = "{\"Id\": \"" + std::string(1 << 20, 'y');
+    const std::string hugeType = "{\"Items\": [{\"$type\": \"" + std::string(1 << 20, 'T') + "\"}]}";
+    struct Case {
+        const char* name;
+        const std::string& record;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"deeply nested lists", deep, "nests deeper than"},
+        {"a user record nested 47,500 levels", deepObject, "nests deeper than"},
+        {"a 10 MB string of the wrong kind", hugeString, "expected an integer"},
+        {"an unterminated 1 MB string", unterminated, "parse error"},
+        {"a 1 MB type name", hugeType, "Could not load type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->DeleteAll();
+        auto model = std::make_shared<Model::User::User>();
+        container.Inject(*model);
+        store->SetString(kUserKey, c.record);
+        LogCapture log;
+        EXPECT_FALSE(Load(*model));
+        auto errors = log.Messages(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.errorPart), std::string::npos) << errors[0].substr(0, 2000);
+        EXPECT_LT(errors[0].size(), 1500u) << "the message quotes only an excerpt";
+        EXPECT_NE(errors[0].find("kept under '" + std::string(kUserKey) + ".unreadable'"), std::string::npos)
+            << errors[0];
+        EXPECT_EQ(model->Data().CurrentLevelNumber, 1);
+        // Saving the defaults replaces the record, never the copy.
+        model->Save();
+        EXPECT_EQ(store->GetString(std::string(kUserKey) + ".unreadable"), c.record);
+        EXPECT_NE(store->GetString(kUserKey), c.record);
+    }
+}
+
+TEST_F(DataFixture, AnUnreadableRecordNeverOverwritesAnEarlierCopy) {
+    const std::string side = std::string(kUserKey) + ".unreadable";
+    store->SetString(side, "first loss");
+    store->SetString(kUserKey, "second loss");
+    LogCapture log;
+    EXPECT_FALSE(Load(*user));
+    EXPECT_EQ(store->GetString(side), "first loss");
+    EXPECT_EQ(store->GetString(side + ".2"), "second loss");
+    auto errors = log.Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("kept under '" + side + ".2'"), std::string::npos) << errors[0];
+    // The same text failing again on the next start is not copied twice.
+    EXPECT_FALSE(Load(*user));
+    EXPECT_FALSE(store->HasKey(side + ".3"));
+}
+
+TEST_F(DataFixture, BootLoadsEveryOtherModelWhenOneRecordIsUnreadable) {
+    const std::string bad = std::string(20000, '{');
+    store->SetString(kUserKey, bad);
+    store->SetString("PlayerData.AdditionalUserData", R"({"UserWinCount": 7})");
+    store->SetString("Modules.Core.Modules.Scripts.Model.GameData.GameDataModel", "{}");
+
+    // The boot runs these steps inside the modules' loader; the class is not bound.
+    auto loader = std::make_shared<Movra::Storage::DataModelsLoader>();
+    loader->Inject(container);
+    bool completed = false, ok = false;
+    LogCapture log;
+    auto command = loader->GetLoader();
+    command->Completed.Add([&](Movra::Core::Commands::ICommand&, bool result) {
+        completed = true;
+        ok = result;
+    });
+    command->Execute();
+    ASSERT_TRUE(completed);
+    EXPECT_TRUE(ok) << "one unreadable record does not fail the boot";
+    EXPECT_FLOAT_EQ(loader->LoadingProgress().Value(), 1.0f);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_EQ(container.Resolve<PlayerData::AdditionalUserData>()->Data().UserWinCount, 7);
+
+    // The profile runs on its defaults and its text survives the next save.
+    EXPECT_EQ(user->Data().CurrentLevelNumber, 1);
+    user->SetCoinsCount(12.5);
+    EXPECT_EQ(user->CoinsCountReactive().Value(), 12.5) << "the mirror follows the coins made after a failed load";
+    user->Save();
+    EXPECT_EQ(store->GetString(std::string(kUserKey) + ".unreadable"), bad);
+    EXPECT_EQ(nlohmann::json::parse(store->GetString(kUserKey))["Items"].size(), 1u);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ConfigAsset.h"
 #include "framework/gamecore/GameCoreModule.h"
@@ -273,6 +275,13 @@ TEST(GameAssets, TheCatalogueFirstLevelLoadsAsALevelTemplate) {
     for (int i = 0; i < 3; ++i) loop.RunFrame();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetGameObject()->Name(), first);
-    EXPECT_NE(shown->GetGameObject()->FindChild("StartPlatform"), nullptr);
-    EXPECT_NE(shown->GetGameObject()->FindChild("FinishPlatform"), nullptr);
+    for (const char* platform : {"StartPlatform", "FinishPlatform"}) {
+        SCOPED_TRACE(platform);
+        Engine::GameObject* object = shown->GetGameObject()->FindChild(platform);
+        ASSERT_NE(object, nullptr);
+        EXPECT_NE(object->GetComponent<Engine::BoxCollider>(), nullptr);
+        EXPECT_NE(object->GetComponentInChildren<Engine::MeshRenderer>(), nullptr);
+    }
+    EXPECT_NE(shown->GetGameObject()->FindChild("StartPoint"), nullptr);
+    EXPECT_NE(shown->GetGameObject()->FindChild("FinishPoint"), nullptr);
 }

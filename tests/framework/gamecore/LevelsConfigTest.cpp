@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,15 +19,15 @@ using namespace Movra::GameCore::Levels;
 namespace {
 
 LevelConfig Entry(std::string id, bool repeat = true, std::vector<std::string> subLevels = {}) {
-    if (subLevels.empty()) subLevels = {id + "_0"};
+    if (subLevels.empty()) subLevels = {fmt::format("{}_0", id)};
     return {std::move(id), repeat, std::move(subLevels)};
 }
 
 // Three authored entries that do not repeat, then `repeat` entries that do: positions are "R<i>".
 std::vector<LevelConfig> Catalogue(int authored, int repeat) {
     std::vector<LevelConfig> out;
-    for (int i = 0; i < authored; ++i) out.push_back(Entry("A" + std::to_string(i), false));
-    for (int i = 0; i < repeat; ++i) out.push_back(Entry("R" + std::to_string(i)));
+    for (int i = 0; i < authored; ++i) out.push_back(Entry(fmt::format("A{}", i), false));
+    for (int i = 0; i < repeat; ++i) out.push_back(Entry(fmt::format("R{}", i)));
     return out;
 }
 
@@ -181,7 +182,7 @@ TEST_F(Strategies, RandomUniquePlaysEveryEntryOncePerCycleAndNeverRepeatsAcrossC
         const int n = 3 + count;
         for (int level = n; level < n + 1000; ++level) played.push_back(config->GetLevelConfig(level).LevelId);
         std::set<std::string> all;
-        for (int i = 0; i < count; ++i) all.insert("R" + std::to_string(i));
+        for (int i = 0; i < count; ++i) all.insert(fmt::format("R{}", i));
         std::set<std::vector<std::string>> orders;
         for (size_t start = 0; start + count <= played.size(); start += count) {
             std::vector<std::string> cycle(played.begin() + start, played.begin() + start + count);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -136,6 +137,9 @@ TEST_P(EdgeGrace, ReadinessOutlivesTheLastFootContactByTheGracePeriod) {
     ledge->GetComponent<Engine::BoxCollider>()->SetMaterial(ice);
     foot->GetComponent<Engine::BoxCollider>()->SetMaterial(ice);
     foot->GetTransform()->SetPosition({0.5f, 0.1f, 0});
+    // The foot slides off flat: a box tipping over the edge would brush the
+    // ledge's corner again, which is a real contact, not the grace under test.
+    foot->GetComponent<Engine::Rigidbody>()->SetConstraints(Engine::RigidbodyConstraints::FreezeRotation);
     Steps(5);
     ASSERT_TRUE(footSensor->IsCollision());
     events.clear();
@@ -155,7 +159,12 @@ TEST_P(EdgeGrace, ReadinessOutlivesTheLastFootContactByTheGracePeriod) {
     EXPECT_FALSE(footSensor->IsCollision());
     EXPECT_GE(*lost - lastTouch, grace - 0.01);
     EXPECT_LE(*lost - lastTouch, grace + 0.03);
-    EXPECT_EQ(events, (std::vector<std::string>{"Collision(false)", "Jump(false)"}));
+    // The box may brush the ledge's edge once more on its last centimetre
+    // (a real contact); readiness is still dropped once, after the last one.
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+              (std::vector<std::string>{"Collision(false)", "Jump(false)"}));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Jump(false)"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, EdgeGrace, ::testing::Values(0.5f, 0.3f));

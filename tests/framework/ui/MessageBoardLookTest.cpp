@@ -1,0 +1,118 @@
+// The message boards as authored: modal to the eye (the scene behind them is
+// dimmed) and every label readable (WCAG contrast of at least 4.5:1 against
+// what is drawn behind it).
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+using Rgba = std::array<double, 4>;
+
+json ReadPanel(const std::string& name) {
+    std::ifstream in(TestSupport::SourceDir() / "assets" / "ui" / (name + ".json"));
+    return json::parse(in);
+}
+
+Rgba ParseColour(const std::string& hex) {
+    EXPECT_TRUE(hex.size() == 7 || hex.size() == 9) << hex;
+    Rgba out{0, 0, 0, 1};
+    for (size_t i = 0; i * 2 + 1 < hex.size() && i < 4; ++i)
+        out[i] = std::stoi(hex.substr(1 + i * 2, 2), nullptr, 16) / 255.0;
+    return out;
+}
+
+// `top` drawn over the opaque `below`.
+Rgba Over(const Rgba& top, const Rgba& below) {
+    Rgba out{0, 0, 0, 1};
+    for (int i = 0; i < 3; ++i) out[i] = top[i] * top[3] + below[i] * (1.0 - top[3]);
+    return out;
+}
+
+double Luminance(const Rgba& c) {
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c[0]) + 0.7152 * linear(c[1]) + 0.0722 * linear(c[2]);
+}
+
+double Contrast(const Rgba& a, const Rgba& b) {
+    double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+const json* Component(const json& node, const std::string& type) {
+    if (!node.contains("components")) return nullptr;
+    for (const auto& c : node["components"])
+        if (c.value("type", "") == type) return &c;
+    return nullptr;
+}
+
+std::string ColourOf(const json& component) {
+    return component.contains("fields") ? component["fields"].value("color", "#ffffffff") : "#ffffffff";
+}
+
+struct Label {
+    std::string path;
+    Rgba text;
+    std::vector<Rgba> behind;  // image colours from the nearest outwards
+};
+
+void CollectLabels(const json& node, const std::string& path, std::vector<Rgba> behind, std::vector<Label>& out) {
+    const std::string here = path.empty() ? node.value("name", "?") : path + "/" + node.value("name", "?");
+    if (const json* image = Component(node, "Image")) behind.insert(behind.begin(), ParseColour(ColourOf(*image)));
+    if (const json* text = Component(node, "Text")) out.push_back({here, ParseColour(ColourOf(*text)), behind});
+    if (node.contains("children"))
+        for (const auto& child : node["children"]) CollectLabels(child, here, behind, out);
+}
+
+}  // namespace
+
+TEST(MessageBoardLook, EveryLabelReachesAContrastOfFourAndAHalfToOne) {
+    // Whatever the scene behind shows: each label is checked over black and over white.
+    const Rgba scenes[] = {{0, 0, 0, 1}, {1, 1, 1, 1}};
+    for (const char* panel : {"ConfirmPopupPanel", "DialoguePopupPanel", "NotificationPopupPanel"}) {
+        std::vector<Label> labels;
+        CollectLabels(ReadPanel(panel), "", {}, labels);
+        ASSERT_FALSE(labels.empty()) << panel;
+        for (const Label& label : labels) {
+            for (const Rgba& scene : scenes) {
+                Rgba background = scene;
+                for (auto it = label.behind.rbegin(); it != label.behind.rend(); ++it) background = Over(*it, background);
+                const double ratio = Contrast(Over(label.text, background), background);
+                EXPECT_GE(ratio, 4.5) << label.path << " over a " << (scene[0] > 0 ? "white" : "black") << " scene";
+            }
+        }
+    }
+    // The check itself: white on the old orange was about 2.1:1.
+    EXPECT_NEAR(Contrast(ParseColour("#ffffff"), ParseColour("#f2a23a")), 2.1, 0.05);
+}
+
+TEST(MessageBoardLook, ModalBoardsDimTheWholeSceneBehindThem) {
+    for (const char* panel : {"ConfirmPopupPanel", "DialoguePopupPanel"}) {
+        SCOPED_TRACE(panel);
+        const json root = ReadPanel(panel);
+        const json* blocker = nullptr;
+        for (const auto& child : root["children"])
+            if (child.value("name", "") == "Blocker") blocker = &child;
+        ASSERT_NE(blocker, nullptr);
+        const json* rect = Component(*blocker, "RectTransform");
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ((*rect)["fields"]["anchorMin"], json::array({0, 0}));
+        EXPECT_EQ((*rect)["fields"]["anchorMax"], json::array({1, 1}));
+        const json* image = Component(*blocker, "Image");
+        ASSERT_NE(image, nullptr);
+        const Rgba dim = ParseColour(ColourOf(*image));
+        EXPECT_GE(dim[3], 0.4) << "the scene shows through at most 60 %";
+        EXPECT_LE(std::max({dim[0], dim[1], dim[2]}), 0.1) << "dark, so it dims rather than tints";
+        // The blocker is drawn first, under the board.
+        EXPECT_EQ(root["children"][0].value("name", ""), "Blocker");
+    }
+}
