@@ -1,0 +1,26 @@
+#include "game/flow/GameInstallers.h"
+
+#include "engine/di/Container.h"
+#include "engine/di/InstallerRegistry.h"
+#include "game/character/PlayerSettings.h"
+#include "game/input/GameInputController.h"
+#include "game/level/LevelProgressController.h"
+#include "game/level/TrampolineConfig.h"
+
+namespace Game::Installers {
+
+// A scene's context names it.
+RAGFLIP_INSTALLER(LevelInstaller, "Game.Installers.LevelInstaller");
+
+void SettingsInstaller::InstallBindings(Engine::DI::Container& container) {
+    if (playerSettings) container.Bind<Character::PlayerSettings>().FromInstance(playerSettings);
+    if (trampolineConfig) container.Bind<Test::TrampolineConfig>().FromInstance(trampolineConfig);
+}
+
+void LevelInstaller::InstallBindings(Engine::DI::Container& container) {
+    container.BindInterfacesAndSelfTo<Input::GameInputController, Engine::DI::IInitializable, Engine::DI::ITickable>()
+        .AsSingle();
+    container.Bind<Movra::GameCore::Gameplay::LevelProgressController>().AsSingle();
+}
+
+}  // namespace Game::Installers
