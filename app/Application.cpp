@@ -24,7 +24,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
+#include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
+#include "game/flow/CustomStates.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/commands/AssetsProvider.h"
@@ -94,6 +96,8 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
     m_settings = Engine::Platform::OpenSettingsStore(m_options.dataDir);
     m_settings->AttachToFrameLoop(*m_loop);
 
+    // Before any configuration asset loads, so every one gets the remote values.
+    Movra::Core::Analytics::RemoteConfigValues::InstallFromDataFolder(m_options.dataDir, m_services.report);
     // The asset kinds the program loads (the "Preload" label holds sounds).
     Engine::Platform::RegisterAudioAssets();
     m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
@@ -246,6 +250,8 @@ int Application::Run() {
         for (int i = 0; i < m_scenes->SceneCount(); ++i)
             if (Engine::Scene* scene = m_scenes->GetSceneAt(i); scene->BuildIndex() >= 0) scenes.push_back(scene->Name());
         report.Set("scenes", std::move(scenes));
+        if (auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr)
+            report.Set("modules", modules->Container().ModuleNames());
         std::cout << report.Dump() << std::endl;
     }
     // A screenshot that was asked for and not written is a failed run.

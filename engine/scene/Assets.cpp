@@ -91,6 +91,20 @@ Assets::~Assets() {
             op->completed.Clear();
         }
     }
+    // So do loads whose completion was posted to a loop that will not run it
+    // (their handlers hold their handles: left alone, both would leak).
+    auto posted = std::move(m_posted);
+    for (auto& weak : posted) {
+        auto op = weak.lock();
+        if (!op || op->done) continue;
+        op->done = true;
+        op->ok = false;
+        op->holdsReference = false;
+        op->asset.reset();
+        op->error = fmt::format("Cannot load asset '{}': the asset system was shut down", op->name);
+        op->completed.Invoke();
+        op->completed.Clear();
+    }
     if (g_currentAssets == this) g_currentAssets = m_previous;
 }
 
@@ -263,6 +277,7 @@ std::shared_ptr<Detail::AssetLoadOp> Assets::StartLoad(const AssetKey& key, bool
     std::string error;
     if (!Resolve(key, location, error)) {
         std::string message = fmt::format("Cannot load asset '{}': {}", key.value, error);
+        m_posted.push_back(op);
         Post([this, op, message] { Complete(op, nullptr, message); });
         return op;
     }
@@ -273,6 +288,7 @@ std::shared_ptr<Detail::AssetLoadOp> Assets::StartLoad(const AssetKey& key, bool
     entry.location = location;
     ++entry.references;
     if (entry.asset) {
+        m_posted.push_back(op);
         Post([this, op, asset = entry.asset] { Complete(op, asset, {}); });
         return op;
     }
@@ -308,6 +324,10 @@ void Assets::RunLoad(const std::string& cacheKey) {
 
 void Assets::Complete(const std::shared_ptr<Detail::AssetLoadOp>& op, std::shared_ptr<Asset> asset,
                       std::string error) {
+    std::erase_if(m_posted, [&](const std::weak_ptr<Detail::AssetLoadOp>& w) {
+        auto locked = w.lock();
+        return !locked || locked == op;
+    });
     if (op->done) return;
     op->done = true;
     op->asset = std::move(asset);

@@ -216,6 +216,8 @@ private:
     std::unordered_map<std::string, Entry> m_entries;  // by path
     std::set<std::string> m_loadingNow;                // paths being loaded right now (cycle guard)
     Lifetime m_life;  // queued tasks check it
+    // Loads whose completion is posted to the frame loop and has not run yet.
+    std::vector<std::weak_ptr<Detail::AssetLoadOp>> m_posted;
 };
 
 // Built-in resources of the current Assets: Resources::Load<TemplateAsset>("skins/default").

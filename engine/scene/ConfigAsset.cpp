@@ -21,6 +21,11 @@ const ConfigRegistry::Entry* ConfigRegistry::Find(std::string_view name) {
     return it == Entries().end() ? nullptr : &it->second;
 }
 
+Event<const std::shared_ptr<ConfigAsset>&>& ConfigRegistry::Loaded() {
+    static Event<const std::shared_ptr<ConfigAsset>&> loaded;
+    return loaded;
+}
+
 void ConfigRegistry::Register(Entry entry) {
     std::string name = entry.name;
     Entries().insert_or_assign(std::move(name), std::move(entry));
@@ -57,6 +62,9 @@ std::shared_ptr<Asset> LoadConfigAsset(const AssetLoadRequest& request, std::str
         context.unknownFieldIsError = false;
         ReadRecord(config.get(), *entry->fields, doc["fields"], context);
     }
+    const AssetLocation& at = request.location;
+    config->SetIdentity(at.id, at.address, at.kind, at.path);  // so hooks can name it
+    ConfigRegistry::Loaded().Invoke(config);
     return config;
 }
 

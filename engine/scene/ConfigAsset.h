@@ -6,6 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/core/Event.h"
 #include "engine/scene/Asset.h"
 #include "engine/scene/Fields.h"
 
@@ -35,6 +36,9 @@ public:
     };
     static const Entry* Find(std::string_view name);
     static void Register(Entry entry);
+    // Raised for every configuration asset read from a file, after its fields
+    // and before anyone receives it (remote values go in here).
+    static Event<const std::shared_ptr<ConfigAsset>&>& Loaded();
 };
 
 template <typename T>

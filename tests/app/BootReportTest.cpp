@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,41 @@ TEST(BootReport, AHeadlessRunBootsToTheGameSceneAndReportsEveryPhaseAndTarget) {
     EXPECT_EQ(report["loading_targets"], (nlohmann::json{0.25, 0.55, 0.55, 0.7525, 0.8875, 0.9775, 1.0, 1.0}))
         << report.dump();
     // Modules loaded at start are registered, in registration order.
-    EXPECT_EQ(report["modules"], (nlohmann::json{"RateUsModule"})) << report.dump();
+    EXPECT_EQ(report["modules"], (nlohmann::json{"GameCoreModule", "RateUsModule"})) << report.dump();
     EXPECT_EQ(report["boot_completed"], true);
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+}
+
+TEST(BootReport, TheGameCoreReportsItsStateLevelAndRemoteConfiguredAssets) {
+    struct Case {
+        const char* remoteConfig;  // null: no file
+        bool sendGameStart;
+        const char* levelId;
+        const char* logged;  // a problem the log names, or null
+    };
+    const Case cases[] = {
+        {nullptr, true, "Level1", nullptr},
+        {R"({"send_event_game_start": " FALSE ",
+             "levels_config_list": "[{\"level_id\": \"r\", \"sublevel_ids\": [\"Level2\"]}]"})", false, "Level2", nullptr},
+        // Malformed: the defaults stay. An unusable list: the authored catalogue stays.
+        {R"({"send_event_game_start": "false", )", true, "Level1", "remote_config.json: malformed JSON at line 1"},
+        {R"({"levels_config_list": "[{\"level_id\": \"r\"}]"})", true, "Level1",
+         "Remote value 'levels_config_list' of LevelsConfig does not parse: entry 0 has no sub-level id"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remoteConfig ? c.remoteConfig : "no remote_config.json");
+        TestSupport::TempDir data;
+        if (c.remoteConfig) std::ofstream(data.Path() / "remote_config.json") << c.remoteConfig;
+        auto run = TestSupport::RunRagflip({"--headless", "--data-dir", data.Path().string(), "--seconds", "3", "--report"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto report = ReportOf(run.out);
+        ASSERT_TRUE(report.is_object()) << run.out;
+        EXPECT_EQ(report["state"], "CustomMenuState");
+        EXPECT_EQ(report["level_id"], c.levelId);
+        EXPECT_EQ(report["config"]["GameCoreAnalyticsConfig"]["send_event_game_start"], c.sendGameStart)
+            << report["config"].dump();
+        if (c.logged) {
+            EXPECT_NE(run.err.find(c.logged), std::string::npos) << run.err;
+        }
+    }
 }

@@ -112,6 +112,26 @@ TEST_F(AssetsFixture, LoadsCompleteOnALaterFrameAndShareOneLoad) {
     EXPECT_TRUE(ran);
 }
 
+TEST_F(AssetsFixture, LoadsPendingWhenTheFolderClosesCompleteWithAnError) {
+    auto cached = assets->LoadByGuid<TemplateAsset>(kLevelId);
+    Frames(1);
+    ASSERT_TRUE(cached.Succeeded());
+    // Each kind of pending load: being read, answered from the cache, unresolvable.
+    std::vector<Engine::AssetHandle<TemplateAsset>> pending{assets->LoadByGuid<TemplateAsset>(kPanelId),
+                                                            assets->LoadByGuid<TemplateAsset>(kLevelId),
+                                                            assets->LoadByName<TemplateAsset>("Nowhere")};
+    int completions = 0;
+    for (auto& handle : pending)
+        handle.OnCompleted([&](const Engine::AssetHandle<TemplateAsset>& h) { completions += h.Succeeded() ? 100 : 1; });
+    Engine::LogCapture log;
+    assets.reset();  // the frame that would complete them never runs
+    EXPECT_EQ(completions, 3);
+    for (auto& handle : pending) {
+        EXPECT_TRUE(handle.IsDone());
+        EXPECT_NE(handle.Error().find("the asset system was shut down"), std::string::npos) << handle.Error();
+    }
+}
+
 TEST_F(AssetsFixture, FailedLoadsCompleteWithAnErrorNamingTheAsset) {
     struct Case {
         std::function<Engine::AssetHandle<Engine::Asset>()> load;

@@ -88,7 +88,9 @@ TEST_P(RateUsInApp, ATapOnAControlHidesAndUnloadsTheModule) {
     EXPECT_TRUE(module == nullptr) << "the module was not unloaded on hide";
     ASSERT_GT(hiddenAt, tapAt) << "the panel never finished its hide";
     EXPECT_FALSE(panel) << "the hidden panel was not destroyed";
-    EXPECT_EQ(moduleEvents, (std::vector<std::string>{"show RateUsModule", "hide RateUsModule"}));
+    // The main module (the game core) is shown by the boot first.
+    EXPECT_EQ(moduleEvents,
+              (std::vector<std::string>{"show GameCoreModule", "show RateUsModule", "hide RateUsModule"}));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "Rate us: the player " + GetParam()));
     EXPECT_EQ(modules->Container().TryGetModule(RateUsModule::Name), nullptr);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
