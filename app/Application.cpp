@@ -164,6 +164,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
     // The modules of LoaderConfigs; their sub-loader loads the player data too.
     Game::Meta::RateUs::RegisterRateUs();
+    Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
     Movra::Modules::PrepareModulesInstallation(*m_container);
 
     m_services.assetsProvider = std::make_shared<Movra::Core::Commands::AssetsProvider>(m_assets.get());

@@ -8,6 +8,7 @@
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/AssetValidation.h"
+#include "game/flow/CustomStates.h"
 #include "game/meta/RateUsModule.h"
 
 namespace {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     App::AppOptions options;
     if (auto exitCode = App::ParseCommandLine(argc, argv, options)) return *exitCode;
     Engine::Log::SetLevel(options.logLevel);
+    Game::Flow::RegisterFlowStates();  // the game core's assets and the game state machine's behaviours
     Game::Meta::RateUs::RegisterRateUs();
     if (options.validateAssets) {
         Engine::Platform::AudioDevice audio;  // decodes the sounds; nothing is played

@@ -1,0 +1,16 @@
+#include "framework/ads/AdsStandInConfig.h"
+
+namespace Movra::Ads {
+
+void AdsStandInConfig::Register() {
+    static auto declaration = Engine::ConfigDeclaration<AdsStandInConfig>("Movra.Ads.AdsStandInConfig");
+    static bool once = [] {
+        declaration.Field("RewardedOutcome", &AdsStandInConfig::RewardedOutcome)
+            .Field("RewardedSeconds", &AdsStandInConfig::RewardedSeconds)
+            .Field("InterstitialAvailable", &AdsStandInConfig::InterstitialAvailable);
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace Movra::Ads
