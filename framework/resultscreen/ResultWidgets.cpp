@@ -51,7 +51,9 @@ void ResultNextButtonWidget::HideWidget(bool immediate) {
 void ResultNextButtonWidget::OnNextClick() {
     m_click.Disconnect();  // one press per show
     UI::UIManager* manager = m_uiManager.Get();
-    if (manager && manager->IsShow<ResultPanel>()) manager->HidePanel<ResultPanel>();
+    if (!manager) return;
+    ResultPanel* panel = manager->TryGetPanel<ResultPanel>();
+    if (panel && panel->State == UI::UIPanel::PanelState::Show) manager->HidePanel(panel->PanelId);
 }
 
 }  // namespace Movra::ResultScreen
