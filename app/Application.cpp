@@ -34,6 +34,7 @@
 #include "framework/data/DataInstaller.h"
 #include "framework/ui/MessageBoards.h"
 #include "framework/ui/UIInstaller.h"
+#include "framework/ads/AdsStandInInstaller.h"
 #include "framework/ui/UIManager.h"
 #include "framework/modules/LoaderConfigs.h"
 #include "framework/modules/ModulesController.h"
@@ -184,6 +185,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     // The panel manager reads the game's panel registry when it is created.
     Game::UI::UIPanels::Register();
     m_container->Installers().push_back(std::make_shared<Movra::UI::UIInstaller>(m_assets.get()));
+    m_container->Installers().push_back(std::make_shared<Movra::Ads::AdsStandInInstaller>(m_assets.get()));
     for (auto& installer : extraInstallers) m_container->Installers().push_back(std::move(installer));
     m_container->Build(m_loop.get());
 

@@ -5,12 +5,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
+#include "engine/di/Container.h"
 #include "framework/ads/AdsStandInConfig.h"
 
 namespace Movra::Ads {
 
 AdsStandIn::AdsStandIn(std::shared_ptr<AdsStandInConfig> config, std::shared_ptr<Engine::RunReport> report)
-    : m_report(std::move(report)) {
+{
     if (config) {
         if (!ParseOutcome(config->RewardedOutcome, m_outcome)) {
             Engine::Log::Error("AdsStandInConfig: RewardedOutcome '{}' is not one of watched, closed, error; using watched",
@@ -24,10 +25,20 @@ AdsStandIn::AdsStandIn(std::shared_ptr<AdsStandInConfig> config, std::shared_ptr
         }
         m_interstitialAvailable = config->InterstitialAvailable;
     }
-    if (m_report) {
-        m_report->Set("ads_binding", "stand-in");
-        m_report->Set("ads", nlohmann::json::array());
-    }
+    SetReport(std::move(report));
+}
+
+void AdsStandIn::Inject(Engine::DI::Container& container) {
+    if (!m_report) SetReport(container.TryResolve<Engine::RunReport>());
+}
+
+void AdsStandIn::SetReport(std::shared_ptr<Engine::RunReport> report) {
+    m_report = std::move(report);
+    if (!m_report) return;
+    m_report->Set("ads_binding", "stand-in");
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& r : m_requests) list.push_back({{"kind", r.kind}, {"placement", r.placement}, {"result", r.result}});
+    m_report->Set("ads", std::move(list));
 }
 
 bool AdsStandIn::ParseOutcome(const std::string& text, Outcome& out) {

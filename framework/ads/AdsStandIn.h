@@ -19,7 +19,7 @@ class AdsStandInConfig;
 // videos are always available and end as the config says, one request runs
 // at a time (others get the error "-1"), and every request is recorded (and
 // listed in the run report under "ads").
-class AdsStandIn final : public IAds, public Engine::DI::ITickable {
+class AdsStandIn final : public IAds, public Engine::DI::ITickable, public Engine::DI::IInjectable {
 public:
     enum class Outcome { Watched, Closed, Error };
 
@@ -42,6 +42,9 @@ public:
     void Advance(float seconds);
 
     void Tick() override;
+    // Finds the run report (when there is one) to list the requests in.
+    void Inject(Engine::DI::Container& container) override;
+    void SetReport(std::shared_ptr<Engine::RunReport> report);
 
     Engine::Event<bool>& EventRewardedVideoAvailabilityChanged() override { return m_availabilityChanged; }
     Engine::Event<>& EventRewardedVideoAdShowFailed() override { return m_rewardedShowFailed; }

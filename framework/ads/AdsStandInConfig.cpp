@@ -13,4 +13,9 @@ void AdsStandInConfig::Register() {
     (void)once;
 }
 
+namespace {
+// Declared at start-up too, so the asset validation knows the class.
+const bool kDeclared = (AdsStandInConfig::Register(), true);
+}  // namespace
+
 }  // namespace Movra::Ads

@@ -71,4 +71,9 @@ void RegisterResultScreenTypes() {
     (void)declared;
 }
 
+namespace {
+// Declared at start-up too, so templates and the asset validation know the types.
+const bool kDeclared = (RegisterResultScreenTypes(), true);
+}  // namespace
+
 }  // namespace Movra::ResultScreen

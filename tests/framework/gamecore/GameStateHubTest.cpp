@@ -62,9 +62,9 @@ TEST(StateManagerProxy, RaisesReachSubscribersOnASnapshotAndNobodyIsFine) {
             calls.push_back("first");
             // Changes made during a raise count from the next one.
             (proxy.*eventOf)().Remove(first);
-            (proxy.*eventOf)().Add([&] { calls.push_back("late"); });
+            (proxy.*eventOf)().Add([&] { calls.push_back("late"); }).Release();
         });
-        (proxy.*eventOf)().Add([&] { calls.push_back("second"); });
+        (proxy.*eventOf)().Add([&] { calls.push_back("second"); }).Release();
         (proxy.*raise)();
         EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
         calls.clear();
