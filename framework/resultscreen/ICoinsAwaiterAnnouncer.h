@@ -15,6 +15,7 @@ public:
     virtual ~ICoinsAwaiterAnnouncer() = default;
     virtual bool IsCounterShown() const = 0;
     virtual void ShowCounter() = 0;
+    virtual void HideCounter() = 0;
     virtual void AnnounceCoins(int64_t amount, Engine::Vector3 origin, std::function<void()> endStep) = 0;
 };
 

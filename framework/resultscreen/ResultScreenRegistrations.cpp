@@ -7,6 +7,7 @@
 #include "framework/data/DataModel.h"
 #include "framework/resultscreen/LevelMultipliersConfig.h"
 #include "framework/resultscreen/LosePanel.h"
+#include "framework/resultscreen/MoneyProfitWidget.h"
 #include "framework/resultscreen/ResultPanel.h"
 #include "framework/resultscreen/ResultScreenData.h"
 #include "framework/resultscreen/ResultWidgets.h"
@@ -54,6 +55,23 @@ bool DeclareAll() {
     static auto timer = Engine::ComponentDeclaration<TimerWidget>("TimerWidget");
     WidgetFields(timer).Field("m_timerText", &TimerWidget::m_timerText).Field("m_fillImage", &TimerWidget::m_fillImage);
 
+    static auto money = Engine::ComponentDeclaration<MoneyProfitWidget>("MoneyProfitWidget");
+    WidgetFields(money)
+        .Field("m_placementPopupName", &MoneyProfitWidget::m_placementPopupName)
+        .Field("m_moneyText", &MoneyProfitWidget::m_moneyText)
+        .Field("m_NoThanksButton", &MoneyProfitWidget::m_NoThanksButton)
+        .Field("m_multiplierGroup", &MoneyProfitWidget::m_multiplierGroup)
+        .Field("m_multiplierYesButton", &MoneyProfitWidget::m_multiplierYesButton)
+        .Field("m_multiplierTitleText", &MoneyProfitWidget::m_multiplierTitleText)
+        .Field("m_multiplierProfitText", &MoneyProfitWidget::m_multiplierProfitText)
+        .Field("m_noMultiplierGroup", &MoneyProfitWidget::m_noMultiplierGroup)
+        .Field("m_continueButton", &MoneyProfitWidget::m_continueButton)
+        .Field("m_replayButton", &MoneyProfitWidget::m_replayButton)
+        .Field("m_continueShortButton", &MoneyProfitWidget::m_continueShortButton)
+        .Field("m_replayShortButton", &MoneyProfitWidget::m_replayShortButton)
+        .Field("m_isShortNoMultiplier", &MoneyProfitWidget::m_isShortNoMultiplier)
+        .Field("m_isReplayButton", &MoneyProfitWidget::m_isReplayButton)
+        .Field("m_coinsPanelAnchorPosition", &MoneyProfitWidget::m_coinsPanelAnchorPosition);
     static auto lose = Engine::ComponentDeclaration<LosePanel>("LosePanel");
     LosePanelFields(lose);
     static auto restart = Engine::ComponentDeclaration<RestartPanel>("RestartPanel");

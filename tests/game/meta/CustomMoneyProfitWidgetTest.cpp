@@ -51,6 +51,7 @@ struct CounterProbe final : Movra::ResultScreen::ICoinsAwaiterAnnouncer {
     };
     std::vector<Grant> grants;
     bool IsCounterShown() const override { return shown; }
+    void HideCounter() override { shown = false; }
     void ShowCounter() override {
         ++showCalls;
         shown = true;
