@@ -22,7 +22,9 @@
 #include "framework/data/DataInstaller.h"
 #include "framework/data/User.h"
 #include "framework/resultscreen/ICoinsAwaiterAnnouncer.h"
+#include "framework/gamecore/SessionArgs.h"
 #include "game/meta/CustomMoneyProfitWidget.h"
+#include "game/meta/CustomResultScreenDataFiller.h"
 #include "game/meta/IMoneyProfitSource.h"
 
 namespace {
@@ -302,3 +304,16 @@ TEST_F(MoneyWidgetTest, HugeRewardsStayExactIn64Bits) {
 }
 
 }  // namespace
+
+TEST(CustomResultScreenDataFiller, EachSessionGetsOneLeaderboardRecord) {
+    Engine::DI::Container container{"Level"};
+    container.DeclareSignal<Movra::GameCore::Gameplay::SessionArgs>(Engine::DI::SignalSubscribers::Optional);
+    Game::Meta::CustomResultScreenDataFiller filler(container);
+    Movra::GameCore::Gameplay::SessionArgs args;
+    (void)container.Signals().Fire(args);
+    auto first = args.GetWidgetArgs<Movra::ResultScreen::LeaderBoardWidgetData>();
+    ASSERT_NE(first, nullptr);
+    (void)container.Signals().Fire(args);
+    EXPECT_EQ(args.GetWidgetArgs<Movra::ResultScreen::LeaderBoardWidgetData>(), first);
+    EXPECT_EQ(args.WidgetArgs().size(), 1u);
+}
