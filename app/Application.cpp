@@ -38,6 +38,7 @@
 #include "framework/ui/UIManager.h"
 #include "framework/modules/LoaderConfigs.h"
 #include "framework/modules/ModulesController.h"
+#include "game/meta/CustomMoneyProfitWidget.h"
 #include "game/meta/RateUsModule.h"
 #include "game/ui/UIPanels.h"
 
@@ -165,6 +166,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
     // The modules of LoaderConfigs; their sub-loader loads the player data too.
     Game::Meta::RateUs::RegisterRateUs();
+    Game::Meta::CustomMoneyProfitWidget::Register();
     Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
     Movra::Modules::PrepareModulesInstallation(*m_container);
 

@@ -42,7 +42,7 @@ int32_t LevelMultipliersConfig::GetLevelMultiplier(int level, int tryIndex) cons
 
 void LevelMultipliersConfig::Register() {
     static bool once = [] {
-        static const auto item = Engine::RecordDeclaration<LevelMultipliersItem>("LevelMultipliersItem")
+        static const auto item = Engine::RecordDeclaration<LevelMultipliersItem>("Movra.ResultScreen.LevelMultipliersItem")
                                      .Field("level", &LevelMultipliersItem::m_level)
                                      .Field("multipliers", &LevelMultipliersItem::m_multipliers);
         using Core::Analytics::RemoteIntField;

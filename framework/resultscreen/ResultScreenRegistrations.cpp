@@ -39,23 +39,23 @@ void LosePanelFields(Engine::ComponentDeclaration<T>& d) {
 bool DeclareAll() {
     static const auto queue = Engine::RecordDeclaration<ResultWidgetQueue>("Movra.ResultScreen.ResultWidgetQueue")
                                   .Field("m_resultWidgetItems", &ResultWidgetQueue::m_resultWidgetItems);
-    static auto panel = Engine::ComponentDeclaration<ResultPanel>("ResultPanel");
+    static auto panel = Engine::ComponentDeclaration<ResultPanel>("Movra.ResultScreen.ResultPanel");
     PanelFields(panel)
         .Field("m_raysRectTransform", &ResultPanel::m_raysRectTransform)
         .Field("m_resultWidgetQueues", &ResultPanel::m_resultWidgetQueues);
 
-    static auto title = Engine::ComponentDeclaration<ResultTitleWidget>("ResultTitleWidget");
+    static auto title = Engine::ComponentDeclaration<ResultTitleWidget>("Movra.ResultScreen.ResultTitleWidget");
     WidgetFields(title).Field("m_winGroup", &ResultTitleWidget::m_winGroup).Field("m_loseGroup", &ResultTitleWidget::m_loseGroup);
-    static auto level = Engine::ComponentDeclaration<ResultLevelWidget>("ResultLevelWidget");
+    static auto level = Engine::ComponentDeclaration<ResultLevelWidget>("Movra.ResultScreen.ResultLevelWidget");
     WidgetFields(level)
         .Field("m_levelText", &ResultLevelWidget::m_levelText)
         .Field("m_levelTextFormat", &ResultLevelWidget::m_levelTextFormat);
-    static auto next = Engine::ComponentDeclaration<ResultNextButtonWidget>("ResultNextButtonWidget");
+    static auto next = Engine::ComponentDeclaration<ResultNextButtonWidget>("Movra.ResultScreen.ResultNextButtonWidget");
     WidgetFields(next).Field("m_nextButton", &ResultNextButtonWidget::m_nextButton);
-    static auto timer = Engine::ComponentDeclaration<TimerWidget>("TimerWidget");
+    static auto timer = Engine::ComponentDeclaration<TimerWidget>("Movra.ResultScreen.TimerWidget");
     WidgetFields(timer).Field("m_timerText", &TimerWidget::m_timerText).Field("m_fillImage", &TimerWidget::m_fillImage);
 
-    static auto money = Engine::ComponentDeclaration<MoneyProfitWidget>("MoneyProfitWidget");
+    static auto money = Engine::ComponentDeclaration<MoneyProfitWidget>("Movra.ResultScreen.MoneyProfitWidget");
     WidgetFields(money)
         .Field("m_placementPopupName", &MoneyProfitWidget::m_placementPopupName)
         .Field("m_moneyText", &MoneyProfitWidget::m_moneyText)
@@ -72,9 +72,9 @@ bool DeclareAll() {
         .Field("m_isShortNoMultiplier", &MoneyProfitWidget::m_isShortNoMultiplier)
         .Field("m_isReplayButton", &MoneyProfitWidget::m_isReplayButton)
         .Field("m_coinsPanelAnchorPosition", &MoneyProfitWidget::m_coinsPanelAnchorPosition);
-    static auto lose = Engine::ComponentDeclaration<LosePanel>("LosePanel");
+    static auto lose = Engine::ComponentDeclaration<LosePanel>("Movra.ResultScreen.LosePanel");
     LosePanelFields(lose);
-    static auto restart = Engine::ComponentDeclaration<RestartPanel>("RestartPanel");
+    static auto restart = Engine::ComponentDeclaration<RestartPanel>("Movra.ResultScreen.RestartPanel");
     LosePanelFields(restart);
 
     LevelMultipliersConfig::Register();

@@ -152,10 +152,10 @@ void CustomMoneyProfitWidget::EndStep(uint64_t show) {
 
 void CustomMoneyProfitWidget::Register() {
     static bool once = [] {
-        static const auto color = Engine::RecordDeclaration<MultiplierColor>("MultiplierColor")
+        static const auto color = Engine::RecordDeclaration<MultiplierColor>("Game.Meta.MultiplierColor")
                                       .Field("count", &MultiplierColor::count)
                                       .Field("Color", &MultiplierColor::Color);
-        static auto widget = Engine::ComponentDeclaration<CustomMoneyProfitWidget>("CustomMoneyProfitWidget");
+        static auto widget = Engine::ComponentDeclaration<CustomMoneyProfitWidget>("Game.Meta.CustomMoneyProfitWidget");
         widget.Field("placementPopupName", &CustomMoneyProfitWidget::placementPopupName)
             .Field("claimButton", &CustomMoneyProfitWidget::claimButton)
             .Field("adsButton", &CustomMoneyProfitWidget::adsButton)
