@@ -164,11 +164,6 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_bootTrace = std::make_shared<Loading::BootTrace>();
     m_container = std::make_unique<Engine::DI::Container>("Application");
     Loading::PrepareApplicationContainer(*m_container, m_bootTrace);
-    // The modules of LoaderConfigs; their sub-loader loads the player data too.
-    Game::Meta::RateUs::RegisterRateUs();
-    Game::Meta::CustomMoneyProfitWidget::Register();
-    Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
-    Movra::Modules::PrepareModulesInstallation(*m_container);
 
     m_services.assetsProvider = std::make_shared<Movra::Core::Commands::AssetsProvider>(m_assets.get());
     m_services.dataFolder = std::make_shared<Engine::Platform::DataFolder>(Engine::Platform::DataFolder{m_options.dataDir});
@@ -182,6 +177,11 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     AppServicesInstaller::InstallFirst(*m_container, m_services);
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
 
+    // The modules of LoaderConfigs; their sub-loader loads the player data too.
+    Game::Meta::RateUs::RegisterRateUs();
+    Game::Meta::CustomMoneyProfitWidget::Register();
+    Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
+    Movra::Modules::PrepareModulesInstallation(*m_container);
     // Player data over the settings store.
     m_container->Installers().push_back(std::make_shared<Movra::Storage::DataInstaller>(m_settings));
     // The panel manager reads the game's panel registry when it is created.

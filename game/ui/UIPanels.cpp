@@ -7,6 +7,8 @@ constexpr const char* kLoading = "ff2bb62757073c44e4a0f644820a2dd1";
 constexpr const char* kConfirm = "4949a4f2d867d0eb2dcf975d85488cc7";
 constexpr const char* kDialogue = "d2e5c009703bf5ac27d6df969af659e1";
 constexpr const char* kNotification = "efd548e07f240b06d76844830c6fcbb9";
+constexpr const char* kCoins = "0cc9e6fcf6eec6135c3e5b58f8260d80";
+constexpr const char* kGameCoins = "c54574a945b119fb838aadf511cda3dc";
 constexpr const char* kPlaceholder = UIPanels::kPlaceholderPanel;
 }  // namespace
 
@@ -20,8 +22,8 @@ const Movra::UI::PanelGuidMap UIPanels::Panels = {
     {"Game.UI.Panels.Settings.CustomSettingsPanel", kPlaceholder},
     {"Game.UI.Panels.Shop.ShopPanel", kPlaceholder},
     {"Game.Tutorial.UI.TutorialPanel", kPlaceholder},
-    {"UI.Panels.CustomCoinsPanel", kPlaceholder},
-    {"UI.Panels.CustomGameCoinsPanel", kPlaceholder},
+    {"UI.Panels.CustomCoinsPanel", kCoins},
+    {"UI.Panels.CustomGameCoinsPanel", kGameCoins},
     {"Movra.ResultScreen.UI.Panels.ResultPanel", kPlaceholder},
     {"Movra.ResultScreen.UI.Panels.RestartPanel", kPlaceholder},
     {"Movra.ResultScreen.UI.Panels.LosePanel", kPlaceholder},
