@@ -21,7 +21,7 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 }
 
 int64_t PayMoney(::Modules::Core::Modules::Scripts::Model::User::User& user, ICoinsAwaiterAnnouncer* counter,
-                 int64_t amount, Engine::Vector3 origin, std::function<void()> endStep) {
+                 int64_t amount, Engine::Transform* origin, std::function<void()> endStep) {
     if (amount < 0) {
         Engine::Log::Warning("Money profit {} is negative; paying 0", amount);
         amount = 0;
@@ -29,8 +29,7 @@ int64_t PayMoney(::Modules::Core::Modules::Scripts::Model::User::User& user, ICo
     const bool counterShown = counter && counter->IsCounterShown();
     // Only a real grant flies: an unchanged balance would never tell the
     // counter to run the end step.
-    const bool flies = amount > 0 && counterShown;
-    if (flies) counter->AnnounceCoins(amount, origin, endStep);
+    const bool flies = amount > 0 && counterShown && counter->AnnounceCoins(amount, origin, endStep);
     user.SetCoinsCount(user.CoinsCount() + static_cast<double>(amount));
     (void)user.Save();
     if (!flies) {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/core/Math.h"
 
+namespace Engine {
+class Transform;
+}
 namespace Modules::Core::Modules::Scripts::Model::User {
 class User;
 }
@@ -18,7 +20,7 @@ class ICoinsAwaiterAnnouncer;
 // (with a warning) when nothing flies. A negative amount pays 0 with a warning.
 // Answers the amount booked.
 int64_t PayMoney(::Modules::Core::Modules::Scripts::Model::User::User& user, ICoinsAwaiterAnnouncer* counter,
-                 int64_t amount, Engine::Vector3 origin, std::function<void()> endStep);
+                 int64_t amount, Engine::Transform* origin, std::function<void()> endStep);
 
 // a × b, saturated at the 64-bit limits (rewards come from remote values).
 int64_t SaturatingMultiply(int64_t a, int64_t b);

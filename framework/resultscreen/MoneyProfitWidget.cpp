@@ -181,8 +181,7 @@ void MoneyProfitWidget::Pay(int64_t amount, UI::ButtonWidget* origin) {
         endStep();
         return;
     }
-    const Engine::Vector3 from = origin ? origin->GetGameObject()->GetTransform()->Position() : Engine::Vector3{0.0f};
-    PayMoney(*m_user, m_counter.get(), amount, from, endStep);
+    PayMoney(*m_user, m_counter.get(), amount, origin ? origin->GetGameObject()->GetTransform() : nullptr, endStep);
 }
 
 void MoneyProfitWidget::EndStep(uint64_t show) {

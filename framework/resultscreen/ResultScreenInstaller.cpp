@@ -8,6 +8,7 @@
 #include "framework/resultscreen/ResultScreenData.h"
 #include "framework/resultscreen/ResultScreenRegistrations.h"
 #include "framework/resultscreen/ResultScreenSessionFiller.h"
+#include "framework/resultscreen/UiCoinsAwaiterAnnouncer.h"
 
 namespace Movra::ResultScreen {
 
@@ -39,6 +40,9 @@ void ResultScreenInstaller::InstallBindings(Engine::DI::Container& container) {
     RegisterResultScreenTypes();
     Storage::DataModel<>::BindData<ResultScreenData>(container);
     if (m_multipliers) container.Bind<LevelMultipliersConfig>().FromInstance(m_multipliers);
+    // The panel manager's coin counter, unless something else stands for it.
+    if (!container.HasBinding<ICoinsAwaiterAnnouncer>())
+        container.Bind<ICoinsAwaiterAnnouncer>().To<UiCoinsAwaiterAnnouncer>().AsSingle();
     auto start = std::make_shared<ResultScreenStart>();
     container.Bind<ResultScreenStart>().FromInstance(start);
     container.QueueForInject(start);

@@ -55,10 +55,6 @@ void CustomMoneyProfitWidget::Send(const char* eventName) {
     m_analytics->CustomEvent(eventName, &parameters);
 }
 
-Engine::Vector3 CustomMoneyProfitWidget::PositionOf(Engine::GameObject* object) {
-    return object ? object->GetTransform()->Position() : Engine::Vector3{0.0f};
-}
-
 void CustomMoneyProfitWidget::ShowWidget(Movra::UI::PanelDataPtr widgetData, bool immediate) {
     UiAnimatedWidgetOf::ShowWidget(std::move(widgetData), immediate);
     ++m_show;
@@ -138,7 +134,7 @@ void CustomMoneyProfitWidget::Pay(int64_t amount, Engine::GameObject* origin) {
     }
     Engine::Ref<CustomMoneyProfitWidget> self(this);
     const uint64_t show = m_show;
-    Movra::ResultScreen::PayMoney(*m_user, m_counter.get(), amount, PositionOf(origin), [self, show] {
+    Movra::ResultScreen::PayMoney(*m_user, m_counter.get(), amount, origin ? origin->GetTransform() : nullptr, [self, show] {
         if (auto* widget = self.Get()) widget->EndStep(show);
     });
 }

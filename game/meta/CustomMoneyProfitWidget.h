@@ -89,7 +89,6 @@ private:
     void Pay(int64_t amount, Engine::GameObject* origin);
     void EndStep(uint64_t show);
     void Send(const char* eventName);
-    static Engine::Vector3 PositionOf(Engine::GameObject* object);
 
     std::shared_ptr<Modules::Core::Modules::Scripts::Model::User::User> m_user;
     std::shared_ptr<Movra::Ads::IAds> m_ads;

@@ -39,9 +39,10 @@ struct Counter final : RS::ICoinsAwaiterAnnouncer {
     bool IsCounterShown() const override { return shown; }
     void ShowCounter() override { shown = true; }
     void HideCounter() override { shown = false; }
-    void AnnounceCoins(int64_t amount, Engine::Vector3, std::function<void()> endStep) override {
+    bool AnnounceCoins(int64_t amount, Engine::Transform*, std::function<void()> endStep) override {
         amounts.push_back(amount);
         endSteps.push_back(std::move(endStep));
+        return true;
     }
 };
 

@@ -10,6 +10,9 @@
 #include "framework/resultscreen/LosePanel.h"
 #include "framework/resultscreen/ResultPanel.h"
 #include "framework/resultscreen/ResultScreenController.h"
+#include "framework/resultscreen/UiCoinsAwaiterAnnouncer.h"
+#include "framework/ui/CoinsAwaiter.h"
+#include "framework/ui/CustomCoinsPanel.h"
 #include "framework/ui/PanelRegistry.h"
 #include "tests/framework/ui/UiFixture.h"
 
@@ -24,7 +27,8 @@ using Movra::GameCore::Main::ResultScreenType;
 // The result screen's panels under the ids the fake assets know.
 const Movra::UI::PanelGuidMap kPanels = {{"Movra.ResultScreen.ResultPanel", "result"},
                                          {"Movra.ResultScreen.LosePanel", "lose"},
-                                         {"Movra.ResultScreen.RestartPanel", "restart"}};
+                                         {"Movra.ResultScreen.RestartPanel", "restart"},
+                                         {"UI.Panels.CustomCoinsPanel", "coins"}};
 const bool kRegistered = (Movra::UI::UIPanelsGuidProviders::Register("ResultScreenControllerTest", &kPanels), true);
 
 ResultScreenItem Item(ResultScreenType type, bool onWin = true, bool onDefeat = true, std::string name = {}) {
@@ -174,6 +178,32 @@ TEST_F(ControllerTest, ARestartOrASecondShowEndsTheShow) {
     EXPECT_FALSE(controller->IsShowing());
     EXPECT_TRUE(Panels().empty()) << "the show's end hides its result panel";
     EXPECT_EQ(returnsToMenu, 1) << "a restart is not a return to the menu";
+}
+
+TEST_F(ControllerTest, TheCoinCounterAnnouncerFiresTheCoinsAwaiterSignalWhileTheCounterShows) {
+    UiTest::FakePanelAssets::Recipe coins;
+    coins.build = [](Engine::GameObject* root) { return root->AddComponent<::UI::Panels::CustomCoinsPanel>(); };
+    assets->Add("coins", coins);
+    container.DeclareSignal<Movra::UI::CoinsAwaiter>(Engine::DI::SignalSubscribers::Optional);
+    std::vector<double> announced;
+    std::function<void()> landed;
+    auto watch = container.Signals().Subscribe<Movra::UI::CoinsAwaiter>([&](Movra::UI::CoinsAwaiter& a) {
+        announced.push_back(a.PreparedCoins);
+        landed = a.Callback;
+    });
+    RS::UiCoinsAwaiterAnnouncer announcer;
+    announcer.Inject(services);
+    EXPECT_FALSE(announcer.IsCounterShown());
+    announcer.ShowCounter();
+    ASSERT_GT(FramesUntil([&] { return announcer.IsCounterShown(); }), 0);
+    int ends = 0;
+    EXPECT_TRUE(announcer.AnnounceCoins(62, nullptr, [&] { ++ends; }));
+    EXPECT_EQ(announced, std::vector<double>{62});
+    ASSERT_TRUE(landed);
+    landed();
+    EXPECT_EQ(ends, 1);
+    announcer.HideCounter();
+    ASSERT_GT(FramesUntil([&] { return !announcer.IsCounterShown(); }), 0);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ struct CounterProbe final : Movra::ResultScreen::ICoinsAwaiterAnnouncer {
     int showCalls = 0;
     struct Grant {
         int64_t amount;
-        Engine::Vector3 origin;
+        Engine::Transform* origin;
         std::function<void()> endStep;
     };
     std::vector<Grant> grants;
@@ -58,8 +58,9 @@ struct CounterProbe final : Movra::ResultScreen::ICoinsAwaiterAnnouncer {
         ++showCalls;
         shown = true;
     }
-    void AnnounceCoins(int64_t amount, Engine::Vector3 origin, std::function<void()> endStep) override {
+    bool AnnounceCoins(int64_t amount, Engine::Transform* origin, std::function<void()> endStep) override {
         grants.push_back({amount, origin, std::move(endStep)});
+        return true;
     }
 };
 
@@ -185,7 +186,8 @@ TEST_F(MoneyWidgetTest, ClaimPaysTheRewardOnceFromTheAnchorAndHidesAfterTheFligh
     adsPress->onClick.Invoke();
     ASSERT_EQ(counter->grants.size(), 1u);
     EXPECT_EQ(counter->grants[0].amount, 62);
-    EXPECT_FLOAT_EQ(counter->grants[0].origin.y, -270.0f);
+    ASSERT_NE(counter->grants[0].origin, nullptr);
+    EXPECT_FLOAT_EQ(counter->grants[0].origin->Position().y, -270.0f) << "from the anchor";
     EXPECT_EQ(user->CoinsCount(), 162);
     EXPECT_TRUE(ads->Requests().empty());
     EXPECT_TRUE(widget->IsShowed.Value()) << "shown until the coins land";
