@@ -42,12 +42,12 @@ int32_t LevelMultipliersConfig::GetLevelMultiplier(int level, int tryIndex) cons
 
 void LevelMultipliersConfig::Register() {
     static bool once = [] {
-        static const auto item = Engine::RecordDeclaration<LevelMultipliersItem>("Movra.ResultScreen.LevelMultipliersItem")
+        [[maybe_unused]] static const auto item = Engine::RecordDeclaration<LevelMultipliersItem>("Movra.ResultScreen.LevelMultipliersItem")
                                      .Field("level", &LevelMultipliersItem::m_level)
                                      .Field("multipliers", &LevelMultipliersItem::m_multipliers);
         using Core::Analytics::RemoteIntField;
         using Core::Analytics::RemoteJSONField;
-        static const auto config =
+        [[maybe_unused]] static const auto config =
             Core::Analytics::RemoteConfigDeclaration<LevelMultipliersConfig>("Movra.ResultScreen.LevelMultipliersConfig")
                 .Field("m_levelMultipliersItems", &LevelMultipliersConfig::m_levelMultipliersItems,
                        RemoteJSONField("levels_multipliers_config_list"))

@@ -37,7 +37,7 @@ void LosePanelFields(Engine::ComponentDeclaration<T>& d) {
 }
 
 bool DeclareAll() {
-    static const auto queue = Engine::RecordDeclaration<ResultWidgetQueue>("Movra.ResultScreen.ResultWidgetQueue")
+    [[maybe_unused]] static const auto queue = Engine::RecordDeclaration<ResultWidgetQueue>("Movra.ResultScreen.ResultWidgetQueue")
                                   .Field("m_resultWidgetItems", &ResultWidgetQueue::m_resultWidgetItems);
     static auto panel = Engine::ComponentDeclaration<ResultPanel>("Movra.ResultScreen.ResultPanel");
     PanelFields(panel)

@@ -148,7 +148,7 @@ void CustomMoneyProfitWidget::EndStep(uint64_t show) {
 
 void CustomMoneyProfitWidget::Register() {
     static bool once = [] {
-        static const auto color = Engine::RecordDeclaration<MultiplierColor>("Game.Meta.MultiplierColor")
+        [[maybe_unused]] static const auto color = Engine::RecordDeclaration<MultiplierColor>("Game.Meta.MultiplierColor")
                                       .Field("count", &MultiplierColor::count)
                                       .Field("Color", &MultiplierColor::Color);
         static auto widget = Engine::ComponentDeclaration<CustomMoneyProfitWidget>("Game.Meta.CustomMoneyProfitWidget");
