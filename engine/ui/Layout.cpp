@@ -69,9 +69,9 @@ Parts Sweep(const GameObject* object) {
     Parts parts;
     for (const auto& owned : object->Components()) {
         Component* c = owned.get();
-        if (c->IsDestroyRequested()) continue;
+        // The Transform by address: a type_info mismatch costs a string compare.
+        if (c == object->GetTransform() || c->IsDestroyRequested()) continue;
         const std::type_info& type = typeid(*c);
-        if (type == typeid(Transform)) continue;
         if (type == typeid(RectTransform)) {
             if (!parts.rect) parts.rect = static_cast<RectTransform*>(c);
             continue;
@@ -226,14 +226,6 @@ GroupState GroupStateOf(const GameObject* object) {
 
 namespace {
 
-CanvasLayout::RectInputs InputsOf(const RectTransform& rect, const Transform& transform) {
-    const Vector3& position = transform.LocalPosition();
-    const Vector3& scale = transform.LocalScale();
-    return {rect.anchorMin,           rect.anchorMax,          rect.pivot,
-            rect.anchoredPosition,    rect.sizeDelta,          Vector2(position.x, position.y),
-            Vector2(scale.x, scale.y), transform.LocalRotation()};
-}
-
 // Values compared as they are (NaN never matches: such a rectangle is laid out every pass).
 bool SameInputs(const CanvasLayout::WatchedRect& w) {
     const RectTransform& r = *w.rect;
@@ -269,8 +261,21 @@ void CanvasLayout::Clear() {
 }
 
 void CanvasLayout::Watch(RectTransform& rect) {
+    // Field by field into place: a whole-struct copy from a temporary stalls on its stores.
+    WatchedRect& w = rects.emplace_back();
     const Transform& transform = *rect.GetTransform();
-    rects.push_back({&rect, &transform, InputsOf(rect, transform)});
+    w.rect = &rect;
+    w.transform = &transform;
+    w.seen.anchorMin = rect.anchorMin;
+    w.seen.anchorMax = rect.anchorMax;
+    w.seen.pivot = rect.pivot;
+    w.seen.anchoredPosition = rect.anchoredPosition;
+    w.seen.sizeDelta = rect.sizeDelta;
+    const Vector3& position = transform.LocalPosition();
+    const Vector3& scale = transform.LocalScale();
+    w.seen.localPosition = Vector2(position.x, position.y);
+    w.seen.localScale = Vector2(scale.x, scale.y);
+    w.seen.localRotation = transform.LocalRotation();
 }
 
 void CanvasLayout::Watch(const CanvasGroup& group) {

@@ -13,7 +13,8 @@ namespace {
 template <typename T>
 T* Exact(const GameObject* object) {
     for (const auto& c : object->Components())
-        if (typeid(*c) == typeid(T) && !c->IsDestroyRequested()) return static_cast<T*>(c.get());
+        if (c.get() != object->GetTransform() && typeid(*c) == typeid(T) && !c->IsDestroyRequested())
+            return static_cast<T*>(c.get());
     return nullptr;
 }
 
