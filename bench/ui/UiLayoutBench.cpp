@@ -1,6 +1,8 @@
 // The UI layout pass, draw list and a raycast for a 200-element screen (20
 // rows with a horizontal layout, each a background and 9 cells, half of them
-// text). Allocation counts are reported per iteration: steady state is 0.
+// text). The pass runs on an unchanged screen (what most frames are) and with
+// one element moved before every pass. Allocation counts are reported per
+// iteration: steady state is 0.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -29,6 +31,8 @@ struct Screen200 {
     Engine::Scene* scene = world.CreateScene("Bench", 0);
     int elements = 0;
 
+    Engine::UI::RectTransform* moving = nullptr;  // the first row
+
     Screen200() {
         Engine::Screen::SetTestOverride({1080, 2400, {}, 420.0f, Engine::ScreenOrientation::Portrait});
         Engine::GameObject* root = UI::CreateUIObject("Canvas", nullptr);
@@ -48,6 +52,7 @@ struct Screen200 {
             auto* layout = r->AddComponent<UI::HorizontalLayoutGroup>();
             layout->spacing = 4;
             layout->childControlWidth = true;
+            if (!moving) moving = rect;
             ++elements;
             for (int cell = 0; cell < 9; ++cell) {
                 Engine::GameObject* c = UI::CreateUIObject("Cell", r);
@@ -76,6 +81,22 @@ void BM_UiLayoutPass200(benchmark::State& state) {
         static_cast<double>(TestSupport::HeapAllocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UiLayoutPass200);
+
+void BM_UiLayoutPass200Changed(benchmark::State& state) {
+    Screen200 ui;
+    UI::Canvas::ForceUpdateCanvases();
+    const long before = TestSupport::HeapAllocations();
+    float x = 0.0f;
+    for (auto _ : state) {
+        x = x > 10.0f ? 0.0f : x + 1.0f;
+        ui.moving->anchoredPosition.x = x;
+        UI::Canvas::ForceUpdateCanvases();
+    }
+    state.counters["elements"] = ui.elements;
+    state.counters["allocs/iter"] =
+        static_cast<double>(TestSupport::HeapAllocations() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_UiLayoutPass200Changed);
 
 void BM_UiDrawList200(benchmark::State& state) {
     Screen200 ui;

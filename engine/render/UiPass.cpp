@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/GlShader.h"
+#include "engine/render/TextKey.h"
 #include "engine/graphics/Sprites.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Graphic.h"
@@ -88,8 +89,8 @@ struct UiPass::Impl final : UI::IFontMetrics {
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
     };
-    std::unordered_map<std::string, CachedText> texts;
-    std::string key;
+    TextMap<CachedText> texts;
+    mutable std::string scratch;  // a NUL-terminated copy for SDL_ttf, its capacity kept
     uint64_t frame = 0;
 
     UI::DrawList list;
@@ -127,7 +128,7 @@ struct UiPass::Impl final : UI::IFontMetrics {
         if (!font) return UI::FixedAdvanceFontMetrics().Width(text, fontSize, {});
         int widest = 0;
         size_t start = 0;
-        std::string line;
+        std::string& line = scratch;
         while (start <= text.size()) {
             size_t end = text.find('\n', start);
             if (end == std::string_view::npos) end = text.size();
@@ -146,10 +147,8 @@ struct UiPass::Impl final : UI::IFontMetrics {
     const CachedText* Text(std::string_view text, float pixelSize, float alignX) {
         TTF_Font* font = Font(pixelSize);
         if (!font || text.empty()) return nullptr;
-        key.assign(text);
-        key += '\x1f';
-        key += std::to_string(static_cast<int>(std::lround(pixelSize)));
-        key += alignX < 0.25f ? 'L' : alignX > 0.75f ? 'R' : 'C';
+        const TextKeyView key{text, static_cast<int>(std::lround(pixelSize)),
+                              alignX < 0.25f ? 'L' : alignX > 0.75f ? 'R' : 'C'};
         auto it = texts.find(key);
         if (it != texts.end()) {
             it->second.lastUsed = frame;
@@ -158,8 +157,8 @@ struct UiPass::Impl final : UI::IFontMetrics {
         TTF_SetFontWrappedAlign(font, alignX < 0.25f ? TTF_WRAPPED_ALIGN_LEFT
                                       : alignX > 0.75f ? TTF_WRAPPED_ALIGN_RIGHT
                                                        : TTF_WRAPPED_ALIGN_CENTER);
-        const std::string copy(text);
-        SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, copy.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+        scratch.assign(text);
+        SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, scratch.c_str(), SDL_Color{255, 255, 255, 255}, 0);
         if (!rendered) return nullptr;
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
         SDL_FreeSurface(rendered);
@@ -181,7 +180,7 @@ struct UiPass::Impl final : UI::IFontMetrics {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return &texts.emplace(key, entry).first->second;
+        return &texts.emplace(TextKey(key), entry).first->second;
     }
 
     void Flush(int& drawCalls) {

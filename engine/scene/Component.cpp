@@ -17,6 +17,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    if (m_gameObject) m_gameObject->MarkHierarchyChanged();
     if (World* world = World::Current(); world && m_gameObject) world->OnEnabledChanged(this);
 }
 

@@ -9,6 +9,14 @@
 #include "engine/scene/World.h"
 
 namespace Engine {
+namespace {
+uint64_t g_hierarchyRevision = 0;
+}  // namespace
+
+void GameObject::MarkHierarchyChanged() {
+    const uint64_t stamp = ++g_hierarchyRevision;
+    for (GameObject* up = this; up; up = up->m_parent) up->m_hierarchyRevision = stamp;
+}
 
 GameObject::GameObject(std::string name, Scene* scene) : Object(std::move(name)), m_scene(scene) {
     auto transform = std::make_unique<Transform>();
@@ -66,12 +74,14 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(component));
+    MarkHierarchyChanged();
     if (World* world = World::Current()) world->OnAttached(raw);
 }
 
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;
+    MarkHierarchyChanged();
     RefreshActiveInHierarchy();
 }
 
@@ -102,6 +112,7 @@ void GameObject::SetParentObject(GameObject* parent) {
     }
     std::unique_ptr<GameObject> self;
     if (m_parent) {
+        m_parent->MarkHierarchyChanged();
         auto& siblings = m_parent->m_children;
         auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; });
         self = std::move(*it);
@@ -118,6 +129,7 @@ void GameObject::SetParentObject(GameObject* parent) {
         m_scene->AddRoot(std::move(self));
     }
     if (Transform* transform = GetTransform()) transform->MarkWorldStale();
+    MarkHierarchyChanged();
     RefreshActiveInHierarchy();
 }
 
@@ -167,6 +179,7 @@ void GameObject::SetSiblingIndex(int index) {
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, std::move(self));
+    MarkHierarchyChanged();
 }
 
 }  // namespace Engine

@@ -101,6 +101,15 @@ public:
     // values are kept; Transform::SetParent keeps the world pose.
     void SetParentObject(GameObject* parent);
 
+    // A stamp that moves on every change of the hierarchy at or below this
+    // object: children added, removed or reordered, activation, components
+    // added, removed, enabled, disabled or marked for destruction. Whoever
+    // caches something derived from a subtree (the UI layout) keeps the stamp
+    // it saw and compares. Values inside components are not covered.
+    uint64_t HierarchyRevision() const { return m_hierarchyRevision; }
+    // Gives this object and its ancestors a new stamp.
+    void MarkHierarchyChanged();
+
 private:
     friend class Scene;
     friend class World;
@@ -126,6 +135,7 @@ private:
     bool m_activeInHierarchy = true;
     int m_layer = 0;
     std::string m_tag = "Untagged";
+    uint64_t m_hierarchyRevision = 0;
 };
 
 }  // namespace Engine

@@ -210,7 +210,9 @@ void World::Destroy(Object* object) {
         return;
     }
     object->m_destroyRequested = true;
+    if (auto* c = dynamic_cast<Component*>(object); c && c->GetGameObject()) c->GetGameObject()->MarkHierarchyChanged();
     if (auto* go = dynamic_cast<GameObject*>(object)) {
+        go->MarkHierarchyChanged();
         // Children are destroyed with their parent; mark them so lookups skip them.
         std::function<void(GameObject*)> mark = [&](GameObject* g) {
             for (const auto& component : g->m_components) component->m_destroyRequested = true;
@@ -265,6 +267,7 @@ void World::UnregisterTree(GameObject* object) {
 void World::DestroyGameObjectNow(GameObject* object) {
     Ref<GameObject> alive(object);
     object->m_destroyRequested = true;
+    object->MarkHierarchyChanged();
     if (object->m_activeInHierarchy) {
         // Deactivate the whole tree so every enabled component sees OnDisable.
         object->m_activeSelf = false;
@@ -294,6 +297,7 @@ void World::DestroyComponentNow(Component* component) {
     if (!object || component == object->GetTransform()) return;
     Ref<Component> alive(component);
     component->m_destroyRequested = true;
+    object->MarkHierarchyChanged();
     DeactivateComponent(component);
     if (alive && component->m_awoken) {
         component->m_awoken = false;

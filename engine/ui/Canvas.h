@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -8,6 +9,7 @@
 namespace Engine::UI {
 
 class RectTransform;
+struct CanvasLayout;
 
 enum class RenderMode : uint8_t {
     ScreenSpaceOverlay,  // the only mode laid out and drawn; the others are read as overlay
@@ -21,6 +23,7 @@ enum class RenderMode : uint8_t {
 // unless it sets overrideSorting, then it draws as a canvas of its own order.
 class Canvas final : public Component {
 public:
+    Canvas();
     ~Canvas() override;
     std::string TypeName() const override { return "Canvas"; }
 
@@ -36,7 +39,8 @@ public:
 
     // Enabled canvases in the order they were enabled.
     static const std::vector<Canvas*>& All();
-    // Lays out every root canvas now (rectangles, layout groups, Transforms).
+    // Brings every root canvas's layout up to date now (rectangles, layout
+    // groups, Transforms); a canvas whose inputs did not change keeps its last one.
     static void ForceUpdateCanvases();
 
 protected:
@@ -46,6 +50,7 @@ protected:
 private:
     friend class LayoutPass;
     uint64_t m_enableOrder = 0;
+    std::unique_ptr<CanvasLayout> m_layout;  // made by the first pass that lays it out as a root
 };
 
 // Decides the canvas scale factor. ScaleWithScreenSize blends the width and

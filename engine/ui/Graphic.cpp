@@ -10,6 +10,7 @@ namespace Engine::UI {
 namespace {
 const FixedAdvanceFontMetrics g_defaultMetrics;
 const IFontMetrics* g_metrics = &g_defaultMetrics;
+uint64_t g_metricsRevision = 1;
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 }  // namespace
@@ -60,7 +61,16 @@ Vector2 AnchorFraction(TextAnchor anchor) {
     return {columns[i % 3], rows[i / 3]};
 }
 
-float Text::PreferredWidth() const { return FontMetrics().Width(text, fontSize, font); }
+float Text::PreferredWidth() const {
+    Measured& m = m_measured;
+    if (m.metrics == g_metricsRevision && m.fontSize == fontSize && m.text == text && m.font == font) return m.width;
+    m.width = FontMetrics().Width(text, fontSize, font);
+    m.text = text;  // assignment keeps the capacity: a changing counter stops allocating
+    m.font = font;
+    m.fontSize = fontSize;
+    m.metrics = g_metricsRevision;
+    return m.width;
+}
 
 float FixedAdvanceFontMetrics::Width(std::string_view text, float fontSize, std::string_view) const {
     size_t widest = 0, line = 0;
@@ -81,6 +91,10 @@ float FixedAdvanceFontMetrics::LineHeight(float fontSize, std::string_view) cons
 }
 
 const IFontMetrics& FontMetrics() { return *g_metrics; }
-void SetFontMetrics(const IFontMetrics* metrics) { g_metrics = metrics ? metrics : &g_defaultMetrics; }
+void SetFontMetrics(const IFontMetrics* metrics) {
+    g_metrics = metrics ? metrics : &g_defaultMetrics;
+    ++g_metricsRevision;
+}
+uint64_t FontMetricsRevision() { return g_metricsRevision; }
 
 }  // namespace Engine::UI

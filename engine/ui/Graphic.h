@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -77,12 +78,25 @@ public:
     float fontSize = 14.0f;  // canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
 
-    // Width of the text at its size, by the current font metrics.
+    // Width of the text at its size, by the current font metrics. Measured
+    // again only when the text, font, size or metrics changed.
     float PreferredWidth() const;
+
+private:
+    struct Measured {
+        std::string text;
+        std::string font;
+        float fontSize = 0.0f;
+        uint64_t metrics = 0;  // FontMetricsRevision() when measured; 0: never
+        float width = 0.0f;
+    };
+    mutable Measured m_measured;
 };
 
 // Text measurement for layout. The renderer replaces the default (a fixed
-// advance per character) with its real font's metrics.
+// advance per character) with its real font's metrics. Answers must depend on
+// the arguments only: layout keeps a width until the text, size, font or the
+// installed metrics change.
 class IFontMetrics {
 public:
     virtual ~IFontMetrics() = default;
@@ -102,5 +116,7 @@ public:
 // must outlive its use.
 const IFontMetrics& FontMetrics();
 void SetFontMetrics(const IFontMetrics* metrics);
+// Moves whenever SetFontMetrics installs metrics (never 0).
+uint64_t FontMetricsRevision();
 
 }  // namespace Engine::UI

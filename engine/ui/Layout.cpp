@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <typeinfo>
 
 #include "engine/core/Log.h"
@@ -25,6 +26,8 @@ struct PassStorage {
         order.reserve(16);
         rank.reserve(16);
         sortedBatches.reserve(16);
+        lastBatches.reserve(16);
+        roots.reserve(16);
     }
     std::vector<LayoutPass::Batch> batches;
     std::vector<LayoutPass::GraphicEntry> graphics;  // hierarchy order while visiting
@@ -33,7 +36,9 @@ struct PassStorage {
     std::vector<uint32_t> order;
     std::vector<uint32_t> rank;
     std::vector<LayoutPass::Batch> sortedBatches;
+    std::vector<LayoutPass::Batch> lastBatches;  // `batches` of the pass that sorted last
     std::vector<Canvas*> canvases;
+    std::vector<Canvas*> roots;  // the root canvases of the current pass, in order
     uint64_t enableCounter = 0;
 };
 
@@ -64,9 +69,9 @@ Parts Sweep(const GameObject* object) {
     Parts parts;
     for (const auto& owned : object->Components()) {
         Component* c = owned.get();
-        if (c->IsDestroyRequested()) continue;
+        // The Transform by address: a type_info mismatch costs a string compare.
+        if (c == object->GetTransform() || c->IsDestroyRequested()) continue;
         const std::type_info& type = typeid(*c);
-        if (type == typeid(Transform)) continue;
         if (type == typeid(RectTransform)) {
             if (!parts.rect) parts.rect = static_cast<RectTransform*>(c);
             continue;
@@ -148,6 +153,7 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() { std::erase(P().canvases, this); }
+Canvas::Canvas() = default;
 Canvas::~Canvas() { std::erase(P().canvases, this); }
 
 bool Canvas::IsRootCanvas() const {
@@ -216,16 +222,77 @@ GroupState GroupStateOf(const GameObject* object) {
     return state;
 }
 
+// --- What a canvas's layout read ---------------------------------------------
+
+namespace {
+
+// Values compared as they are (NaN never matches: such a rectangle is laid out every pass).
+bool SameInputs(const CanvasLayout::WatchedRect& w) {
+    const RectTransform& r = *w.rect;
+    const CanvasLayout::RectInputs& seen = w.seen;
+    const Vector3& position = w.transform->LocalPosition();
+    const Vector3& scale = w.transform->LocalScale();
+    return r.anchoredPosition == seen.anchoredPosition && r.sizeDelta == seen.sizeDelta &&
+           r.anchorMin == seen.anchorMin && r.anchorMax == seen.anchorMax && r.pivot == seen.pivot &&
+           position.x == seen.localPosition.x && position.y == seen.localPosition.y &&
+           scale.x == seen.localScale.x && scale.y == seen.localScale.y &&
+           w.transform->LocalRotation() == seen.localRotation;
+}
+
+bool SameSettings(const CanvasLayout::WatchedLayout& w) {
+    const HorizontalLayoutGroup& l = *w.layout;
+    return l.padding.left == w.padding.left && l.padding.right == w.padding.right &&
+           l.padding.top == w.padding.top && l.padding.bottom == w.padding.bottom && l.spacing == w.spacing &&
+           l.childAlignment == w.childAlignment && l.childControlWidth == w.childControlWidth &&
+           l.childControlHeight == w.childControlHeight && l.childForceExpandWidth == w.childForceExpandWidth &&
+           l.childForceExpandHeight == w.childForceExpandHeight;
+}
+
+}  // namespace
+
+void CanvasLayout::Clear() {
+    rects.clear();
+    groups.clear();
+    layouts.clear();
+    texts.clear();
+    canvases.clear();
+    batches.clear();
+    graphics.clear();
+}
+
+void CanvasLayout::Watch(RectTransform& rect) {
+    // Field by field into place: a whole-struct copy from a temporary stalls on its stores.
+    WatchedRect& w = rects.emplace_back();
+    const Transform& transform = *rect.GetTransform();
+    w.rect = &rect;
+    w.transform = &transform;
+    w.seen.anchorMin = rect.anchorMin;
+    w.seen.anchorMax = rect.anchorMax;
+    w.seen.pivot = rect.pivot;
+    w.seen.anchoredPosition = rect.anchoredPosition;
+    w.seen.sizeDelta = rect.sizeDelta;
+    const Vector3& position = transform.LocalPosition();
+    const Vector3& scale = transform.LocalScale();
+    w.seen.localPosition = Vector2(position.x, position.y);
+    w.seen.localScale = Vector2(scale.x, scale.y);
+    w.seen.localRotation = transform.LocalRotation();
+}
+
+void CanvasLayout::Watch(const CanvasGroup& group) {
+    groups.push_back({&group, group.alpha, group.blocksRaycasts, group.ignoreParentGroups});
+}
+
+void CanvasLayout::Watch(const HorizontalLayoutGroup& l) {
+    layouts.push_back({&l, l.padding, l.spacing, l.childAlignment, l.childControlWidth, l.childControlHeight,
+                       l.childForceExpandWidth, l.childForceExpandHeight});
+}
+
 // --- The pass ----------------------------------------------------------------
 
 uint64_t LayoutPass::NextEnableOrder() { return ++P().enableCounter; }
 const std::vector<LayoutPass::Batch>& LayoutPass::Batches() { return P().sortedBatches; }
 const std::vector<LayoutPass::GraphicEntry>& LayoutPass::Graphics() { return P().sorted; }
-
-uint32_t LayoutPass::AddBatch(Canvas* canvas, int sortingOrder) {
-    P().batches.push_back(Batch{canvas, sortingOrder, canvas->m_enableOrder, 0, 0});
-    return static_cast<uint32_t>(P().batches.size() - 1);
-}
+uint64_t LayoutPass::LayoutsOf(const Canvas& canvas) { return canvas.m_layout ? canvas.m_layout->timesLaidOut : 0; }
 
 LayoutPass::Frame LayoutPass::Place(RectTransform& rect, const Frame& parent) {
     const Vector2 pMin = parent.local.Min(), pSize = parent.local.Size();
@@ -266,19 +333,124 @@ LayoutPass::Frame LayoutPass::Place(RectTransform& rect, const Frame& parent) {
     return frame;
 }
 
-void LayoutPass::Visit(GameObject* object, const Frame& parent, GroupState group, uint32_t batch) {
+void LayoutPass::Visit(GameObject* object, const Frame& parent, GroupState group, uint32_t batch, CanvasLayout& out) {
     if (!object->ActiveInHierarchy() || object->IsDestroyRequested()) return;
     const Parts parts = Sweep(object);
     RectTransform* rect = parts.rect;
     const Frame frame = rect ? Place(*rect, parent) : parent;
 
-    if (parts.group) Combine(group, *parts.group);
-    if (parts.canvas && parts.canvas->overrideSorting) batch = AddBatch(parts.canvas, parts.canvas->sortingOrder);
+    if (parts.group) {
+        Combine(group, *parts.group);
+        out.Watch(*parts.group);
+    }
+    if (parts.canvas) {
+        // Laid out under this root now: its own layout as a root (if it was one) no longer holds.
+        if (parts.canvas->m_layout) parts.canvas->m_layout->valid = false;
+        out.canvases.push_back({parts.canvas, parts.canvas->overrideSorting});
+        if (parts.canvas->overrideSorting) {
+            out.batches.push_back(Batch{parts.canvas, parts.canvas->sortingOrder, parts.canvas->m_enableOrder, 0, 0});
+            batch = static_cast<uint32_t>(out.batches.size() - 1);
+        }
+    }
     for (int i = 0; i < parts.graphicCount; ++i)
-        P().graphics.push_back(GraphicEntry{parts.graphics[i], rect, group.alpha, group.blocksRaycasts, batch});
-    if (rect && parts.layout) parts.layout->Arrange(*rect);
+        out.graphics.push_back(GraphicEntry{parts.graphics[i], rect, group.alpha, group.blocksRaycasts, batch});
+    if (rect && parts.layout) {
+        parts.layout->Arrange(*rect, &out);
+        out.Watch(*parts.layout);
+    }
+    // After the parent's layout group wrote it and the pass placed it: what the next pass compares with.
+    if (rect) out.Watch(*rect);
 
-    for (const auto& child : object->Children()) Visit(child.get(), frame, group, batch);
+    for (const auto& child : object->Children()) Visit(child.get(), frame, group, batch, out);
+}
+
+bool LayoutPass::Current(const Canvas& canvas, float width, float height, float scale) {
+    const CanvasLayout* layout = canvas.m_layout.get();
+    // The stamp first: while it holds, every pointer below is alive.
+    if (!layout || !layout->valid || layout->hierarchy != canvas.GetGameObject()->HierarchyRevision()) return false;
+    if (layout->screenWidth != width || layout->screenHeight != height || layout->scale != scale) return false;
+    for (const auto& w : layout->rects)
+        if (!SameInputs(w)) return false;
+    for (const auto& w : layout->groups)
+        if (w.group->alpha != w.alpha || w.group->blocksRaycasts != w.blocksRaycasts ||
+            w.group->ignoreParentGroups != w.ignoreParentGroups)
+            return false;
+    for (const auto& w : layout->layouts)
+        if (!SameSettings(w)) return false;
+    for (const auto& w : layout->texts)
+        if (w.text->PreferredWidth() != w.width) return false;
+    for (const auto& w : layout->canvases)
+        if (w.canvas->overrideSorting != w.overrideSorting) return false;
+    return true;
+}
+
+void LayoutPass::LayOut(Canvas& canvas, float w, float h, float scale) {
+    if (!canvas.m_layout) canvas.m_layout = std::make_unique<CanvasLayout>();
+    CanvasLayout& out = *canvas.m_layout;
+    GameObject* object = canvas.GetGameObject();
+    out.Clear();
+    out.hierarchy = object->HierarchyRevision();
+    out.screenWidth = w;
+    out.screenHeight = h;
+    out.scale = scale;
+    ++out.timesLaidOut;
+
+    Frame frame;
+    frame.rootScale = scale;
+    frame.root = &canvas;
+    frame.rotation = 0.0f;
+    frame.scale = Vector2(scale);
+    RectTransform* rect = object->GetComponent<RectTransform>();
+    if (rect) {
+        const Vector2 size(w / scale, h / scale);
+        rect->anchorMin = rect->anchorMax = Vector2(0.0f);
+        rect->sizeDelta = size;
+        rect->anchoredPosition = size * rect->pivot;
+        rect->m_localRect = Rect(-size.x * rect->pivot.x, -size.y * rect->pivot.y, size.x, size.y);
+        rect->m_screenRect = Rect(0.0f, 0.0f, w, h);
+        rect->m_canvasRect = Rect(0.0f, 0.0f, size.x, size.y);
+        rect->m_screenScale = Vector2(scale);
+        rect->m_screenRotation = 0.0f;
+        rect->m_rootCanvas = &canvas;
+        Transform* t = object->GetTransform();
+        t->SetLocalPosition(Vector3(w * rect->pivot.x, h * rect->pivot.y, t->LocalPosition().z));
+        t->SetLocalScale(Vector3(scale, scale, 1.0f));
+        rect->m_writtenLocal = Vector2(w * rect->pivot.x, h * rect->pivot.y);
+        rect->m_hasWritten = true;
+        frame.local = rect->m_localRect;
+        frame.origin = Vector2(w, h) * rect->pivot;
+        out.Watch(*rect);
+    } else {
+        frame.local = Rect(-w / scale * 0.5f, -h / scale * 0.5f, w / scale, h / scale);
+        frame.origin = Vector2(w, h) * 0.5f;
+    }
+    out.batches.push_back(Batch{&canvas, canvas.sortingOrder, canvas.m_enableOrder, 0, 0});
+    GroupState group;
+    if (const CanvasGroup* g = EnabledComponent<CanvasGroup>(object)) {
+        Combine(group, *g);
+        out.Watch(*g);
+    }
+    for (const auto& c : object->Components())
+        if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->Enabled() && !c->IsDestroyRequested())
+            out.graphics.push_back(GraphicEntry{graphic, rect, group.alpha, group.blocksRaycasts, 0});
+    for (const auto& child : object->Children()) Visit(child.get(), frame, group, 0, out);
+    out.valid = true;
+}
+
+void LayoutPass::AppendBatches(const CanvasLayout& layout) {
+    for (Batch batch : layout.batches) {
+        // Sorting orders are read now: changing one needs no new layout.
+        batch.sortingOrder = batch.canvas->sortingOrder;
+        batch.enableOrder = batch.canvas->m_enableOrder;
+        P().batches.push_back(batch);
+    }
+}
+
+void LayoutPass::AppendGraphics(const CanvasLayout& layout, uint32_t firstBatch) {
+    for (GraphicEntry entry : layout.graphics) {
+        entry.batch += firstBatch;
+        P().graphics.push_back(entry);
+    }
 }
 
 void LayoutPass::SortBatches() {
@@ -318,7 +490,8 @@ void LayoutPass::SortBatches() {
 void LayoutPass::Run() {
     PassStorage& p = P();
     p.batches.clear();
-    p.graphics.clear();
+    p.roots.clear();
+    bool laidOut = false;
     const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
     for (Canvas* canvas : p.canvases) {
         if (!canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
@@ -328,44 +501,26 @@ void LayoutPass::Run() {
                                       canvas->GetGameObject()->Name());
             warned = true;
         }
-        GameObject* object = canvas->GetGameObject();
         const float scale = canvas->ScaleFactor();
-        Frame frame;
-        frame.rootScale = scale;
-        frame.root = canvas;
-        frame.rotation = 0.0f;
-        frame.scale = Vector2(scale);
-        if (RectTransform* rect = object->GetComponent<RectTransform>()) {
-            const Vector2 size(w / scale, h / scale);
-            rect->anchorMin = rect->anchorMax = Vector2(0.0f);
-            rect->sizeDelta = size;
-            rect->anchoredPosition = size * rect->pivot;
-            rect->m_localRect = Rect(-size.x * rect->pivot.x, -size.y * rect->pivot.y, size.x, size.y);
-            rect->m_screenRect = Rect(0.0f, 0.0f, w, h);
-            rect->m_canvasRect = Rect(0.0f, 0.0f, size.x, size.y);
-            rect->m_screenScale = Vector2(scale);
-            rect->m_screenRotation = 0.0f;
-            rect->m_rootCanvas = canvas;
-            Transform* t = object->GetTransform();
-            t->SetLocalPosition(Vector3(w * rect->pivot.x, h * rect->pivot.y, t->LocalPosition().z));
-            t->SetLocalScale(Vector3(scale, scale, 1.0f));
-            rect->m_writtenLocal = Vector2(w * rect->pivot.x, h * rect->pivot.y);
-            rect->m_hasWritten = true;
-            frame.local = rect->m_localRect;
-            frame.origin = Vector2(w, h) * rect->pivot;
-        } else {
-            frame.local = Rect(-w / scale * 0.5f, -h / scale * 0.5f, w / scale, h / scale);
-            frame.origin = Vector2(w, h) * 0.5f;
+        if (!Current(*canvas, w, h, scale)) {
+            LayOut(*canvas, w, h, scale);
+            laidOut = true;
         }
-        const uint32_t batch = AddBatch(canvas, canvas->sortingOrder);
-        GroupState group;
-        if (const CanvasGroup* g = EnabledComponent<CanvasGroup>(object)) Combine(group, *g);
-        for (const auto& c : object->Components())
-            if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->Enabled() && !c->IsDestroyRequested())
-                p.graphics.push_back(GraphicEntry{graphic, object->GetComponent<RectTransform>(), group.alpha,
-                                                  group.blocksRaycasts, batch});
-        for (const auto& child : object->Children()) Visit(child.get(), frame, group, batch);
+        p.roots.push_back(canvas);
+        AppendBatches(*canvas->m_layout);
     }
+    // Same layouts in the same batches and orders: the sorted lists still hold.
+    const auto same = [](const Batch& a, const Batch& b) {
+        return a.canvas == b.canvas && a.sortingOrder == b.sortingOrder && a.enableOrder == b.enableOrder;
+    };
+    if (!laidOut && std::ranges::equal(p.batches, p.lastBatches, same)) return;
+    p.graphics.clear();
+    uint32_t firstBatch = 0;
+    for (Canvas* canvas : p.roots) {
+        AppendGraphics(*canvas->m_layout, firstBatch);
+        firstBatch += static_cast<uint32_t>(canvas->m_layout->batches.size());
+    }
+    p.lastBatches = p.batches;
     SortBatches();
 }
 

@@ -13,7 +13,8 @@ namespace {
 template <typename T>
 T* Exact(const GameObject* object) {
     for (const auto& c : object->Components())
-        if (typeid(*c) == typeid(T) && !c->IsDestroyRequested()) return static_cast<T*>(c.get());
+        if (c.get() != object->GetTransform() && typeid(*c) == typeid(T) && !c->IsDestroyRequested())
+            return static_cast<T*>(c.get());
     return nullptr;
 }
 
@@ -28,14 +29,18 @@ float CurrentWidth(const RectTransform& r) {
 float CurrentHeight(const RectTransform& r) {
     return r.anchorMin.y == r.anchorMax.y ? r.sizeDelta.y : r.LocalRect().height;
 }
-float PreferredWidth(const RectTransform& r) {
-    if (const Text* text = Exact<Text>(r.GetGameObject()); text && text->Enabled()) return text->PreferredWidth();
+float PreferredWidth(const RectTransform& r, CanvasLayout* record) {
+    if (const Text* text = Exact<Text>(r.GetGameObject()); text && text->Enabled()) {
+        const float width = text->PreferredWidth();
+        if (record) record->texts.push_back({text, width});
+        return width;
+    }
     return CurrentWidth(r);
 }
 
 }  // namespace
 
-void HorizontalLayoutGroup::Arrange(RectTransform& self) const {
+void HorizontalLayoutGroup::Arrange(RectTransform& self, CanvasLayout* record) const {
     const GameObject* object = self.GetGameObject();
     const Rect area = self.LocalRect();
     const float left = area.xMin() + padding.left;
@@ -49,7 +54,7 @@ void HorizontalLayoutGroup::Arrange(RectTransform& self) const {
     for (const auto& child : object->Children()) {
         const RectTransform* r = LaidOutChild(child.get());
         if (!r) continue;
-        total += std::max(0.0f, childControlWidth ? PreferredWidth(*r) : CurrentWidth(*r));
+        total += std::max(0.0f, childControlWidth ? PreferredWidth(*r, record) : CurrentWidth(*r));
         ++count;
     }
     if (count == 0) return;
@@ -62,7 +67,7 @@ void HorizontalLayoutGroup::Arrange(RectTransform& self) const {
     for (const auto& child : object->Children()) {
         RectTransform* r = LaidOutChild(child.get());
         if (!r) continue;
-        float width = std::max(0.0f, childControlWidth ? PreferredWidth(*r) : CurrentWidth(*r));
+        float width = std::max(0.0f, childControlWidth ? PreferredWidth(*r, nullptr) : CurrentWidth(*r));
         float slot = width + extra;
         if (childControlWidth) width = slot;
         float height = CurrentHeight(*r);
@@ -80,7 +85,7 @@ void HorizontalLayoutGroup::Arrange(RectTransform& self) const {
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
-    (void)rect;  // the whole pass is cheap; run it for every canvas so parents are current too
+    (void)rect;  // the pass keeps what did not change; run it for every canvas so parents are current too
     LayoutPass::Run();
 }
 

@@ -6,6 +6,7 @@
 namespace Engine::UI {
 
 class RectTransform;
+struct CanvasLayout;
 
 struct RectOffset {
     float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
@@ -33,8 +34,9 @@ public:
     bool childForceExpandWidth = true;
     bool childForceExpandHeight = true;
 
-    // Lays out the children inside `self` (already placed by the pass).
-    void Arrange(RectTransform& self) const;
+    // Lays out the children inside `self` (already placed by the pass); the
+    // texts it measures go into `record` so the pass can tell when they change.
+    void Arrange(RectTransform& self, CanvasLayout* record = nullptr) const;
 };
 
 struct LayoutRebuilder {
