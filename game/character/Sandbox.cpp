@@ -43,8 +43,8 @@ namespace {
 using Shop::Data::CategoryType;
 
 constexpr double kSettle = 1.0;        // a new hero stands this long before the first touch
-constexpr double kAfterSpawn = 0.6;    // before a jump on a remade hero
-constexpr double kJumpWindow = 2.0;    // after the release: flight, landing, standing up
+constexpr double kAfterSpawn = 1.0;    // before a jump on a remade hero
+constexpr double kJumpWindow = 1.8;    // after the release: flight, landing, standing up
 constexpr double kTap = 0.05;          // a button tap's hold
 constexpr double kAirDelay = 0.25;     // the touch in the air starts this long after the release
 constexpr float kAirHold = 0.8f;       // a hold in the air, past StartTimeForUseAirTorque
@@ -170,8 +170,8 @@ void Sandbox::BuildScript() {
         const double pushAt = release + kJumpWindow;
         m_script->Tap(pushAt, push, kTap);
         t = pushAt + respawnDelay + kAfterSpawn + 0.1;
+        m_scriptEnd = pushAt + 0.6;  // the last push's camera release is in
     }
-    m_scriptEnd = t;
 }
 
 Engine::Rigidbody* Sandbox::Chest() const {
@@ -268,7 +268,7 @@ void Sandbox::MeasureJump(JumpPlan& jump, double now) {
     }
     if (jump.air == Air::Hold) {
         entry["air"] = "hold";
-        entry["air_hold_s"] = kAirHold;
+        entry["air_hold_s"] = Round(kAirHold, 1000);
     }
     jump.figures = std::move(entry);
 }
