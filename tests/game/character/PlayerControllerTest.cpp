@@ -14,6 +14,7 @@
 #include "game/character/FlipSettings.h"
 #include "game/character/PhysicsModule.h"
 #include "game/character/PlayerController.h"
+#include "game/character/PlayerSettings.h"
 #include "game/character/SkinController.h"
 #include "engine/scene/Template.h"
 #include "engine/scene/World.h"
@@ -73,6 +74,25 @@ TEST_F(Hero, AShortHoldJumpsLandsOnTheFeetAndStandsWithTwoHeavyImpulses) {
     EXPECT_EQ(player->physicsModule->BalanceMode(), BALANCE_MODE::UPRIGHT_TORQUE);
     ASSERT_EQ(scope.haptics->Records().size(), 2u);  // the jump, the first touchdown
     for (const auto& record : scope.haptics->Records()) EXPECT_EQ(record.impact, Engine::Platform::HapticImpact::Heavy);
+}
+
+// A touchdown sooner than timeAfterFlip after the jump neither freezes the
+// hero nor arches it, and the landing handler is gone until the next release.
+TEST_F(Hero, ALandingBeforeTimeAfterFlipDoesNotStandTheHeroUp) {
+    auto& checks = *player->collisionCheckManager;
+    const size_t handlers = checks.JumpStateChanged.Count();
+    scope.level->Resolve<Game::Character::PlayerSettings>()->timeAfterFlip = 10.0f;
+    Hold(0.25);
+    ASSERT_TRUE(UntilJumped());
+    EXPECT_EQ(checks.JumpStateChanged.Count(), handlers + 2);  // release landing, landing impulse
+    for (int i = 0; i < 100 && !checks.CanJump(); ++i) scope.Frames(1);
+    ASSERT_TRUE(checks.CanJump()) << "never touched down";
+    scope.Frames(1);
+    EXPECT_FALSE(player->canLegLandingStabilize);
+    EXPECT_NE(player->physicsModule->BalanceMode(), BALANCE_MODE::UPRIGHT_TORQUE);
+    EXPECT_FALSE(player->characterInIdle);
+    EXPECT_EQ(checks.JumpStateChanged.Count(), handlers);
+    EXPECT_TRUE(player->LandingStabilizationPending());
 }
 
 TEST_F(Hero, ATouchFromTheInterfaceNeitherCrouchesChargesNorJumps) {
