@@ -21,6 +21,7 @@ struct AppOptions {
     std::optional<double> seconds;    // stop after this much simulated (headless) or real time
     std::string dataDir;              // where the settings store lives
     Engine::LogLevel logLevel = Engine::LogLevel::Info;
+    bool autoplay = false;            // a bot plays through the touch stream
     bool report = false;              // print a JSON summary on standard output at exit
     bool validateAssets = false;      // check every asset, print the problems, exit
     std::string assetsDir;            // the assets folder (default: see Engine::FindAssetsRoot)

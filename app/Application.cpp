@@ -173,6 +173,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     // Headless runs (tests, bots) never reach for a controller.
     m_services.haptics = std::make_shared<Engine::Platform::RumbleHaptics>(!m_options.headless);
     m_services.touches = std::make_shared<Engine::Input::TouchStream>();
+    m_services.autoplay = m_options.autoplay;
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
     AppServicesInstaller::InstallFirst(*m_container, m_services);
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;

@@ -90,6 +90,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     auto* dataDirOpt = cli.add_option("--data-dir", options.dataDir, "Folder of the settings store");
     cli.add_option("--log-level", logLevel, "trace, debug, info, warning, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "warn", "error", "off"}));
+    cli.add_flag("--autoplay", options.autoplay, "A bot plays through the touch stream (scenes that have one)");
     cli.add_flag("--report", options.report, "Print a JSON summary on standard output at exit");
     cli.add_flag("--validate-assets", options.validateAssets,
                  "Load every asset and template, print each problem, exit non-zero when any is broken");
