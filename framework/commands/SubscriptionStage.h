@@ -43,4 +43,32 @@ private:
     std::vector<std::pair<Key, std::vector<Engine::Subscription>>> m_lists;
 };
 
+// Subscribe / FreeSubscribers for a part that files its subscriptions by its
+// current stage (panels and modules): `Owner` has the public members
+// `CurrentSubscriptionStage` and `SubscribersContainer`.
+template <typename Owner>
+class StagedSubscriptions {
+public:
+    // Files the subscription under the current stage (released on hide, or on
+    // destruction for those made while inactive), or under `key`.
+    template <typename Stream, typename Handler>
+    void Subscribe(Stream& stream, Handler&& handler) {
+        Container().Subscribe(stream, std::forward<Handler>(handler), CurrentKey());
+    }
+    template <typename Stream, typename Handler>
+    void Subscribe(Stream& stream, Handler&& handler, SubscribersContainer::Key key) {
+        Container().Subscribe(stream, std::forward<Handler>(handler), key);
+    }
+    void FreeSubscribers() { Container().FreeSubscribers(CurrentKey()); }
+    void FreeSubscribers(SubscribersContainer::Key key) { Container().FreeSubscribers(key); }
+
+protected:
+    SubscribersContainer::Key CurrentKey() const {
+        return SubscribersContainer::StageKey(static_cast<const Owner&>(*this).CurrentSubscriptionStage);
+    }
+
+private:
+    SubscribersContainer& Container() { return static_cast<Owner&>(*this).SubscribersContainer; }
+};
+
 }  // namespace Movra::Core

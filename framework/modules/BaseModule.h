@@ -27,7 +27,7 @@ namespace Movra::Modules {
 //       static const ClassChain chain = ClassChain::Make<ChainOf<RateUsModule>, ChainOf<Module>>();
 //       return chain;
 //   }
-class BaseModule : public Engine::Component {
+class BaseModule : public Engine::Component, public Movra::Core::StagedSubscriptions<BaseModule> {
 public:
     // Base of the arguments a module is shown with.
     class AbstractArgs {
@@ -74,18 +74,6 @@ public:
     // True while the current load is not the part's first one.
     bool RepeatedLoad() const { return m_repeatedLoad; }
 
-    // Subscriptions filed under the current stage (released on hide, or on
-    // destruction for those made while inactive), or under `key`.
-    template <typename Stream, typename Handler>
-    void Subscribe(Stream& stream, Handler&& handler) {
-        SubscribersContainer.Subscribe(stream, std::forward<Handler>(handler), StageKey());
-    }
-    template <typename Stream, typename Handler>
-    void Subscribe(Stream& stream, Handler&& handler, Movra::Core::SubscribersContainer::Key key) {
-        SubscribersContainer.Subscribe(stream, std::forward<Handler>(handler), key);
-    }
-    void FreeSubscribers() { SubscribersContainer.FreeSubscribers(StageKey()); }
-    void FreeSubscribers(Movra::Core::SubscribersContainer::Key key) { SubscribersContainer.FreeSubscribers(key); }
 
     // Binds the part into `container`: under its BaseClass, then (unless it
     // is that class) under BaseClass with its class name as identifier, then
@@ -117,9 +105,6 @@ protected:
     }
 
 private:
-    Movra::Core::SubscribersContainer::Key StageKey() const {
-        return Movra::Core::SubscribersContainer::StageKey(CurrentSubscriptionStage);
-    }
     void DeInitialize();
 
     Engine::DI::Container* m_container = nullptr;

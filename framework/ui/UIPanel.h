@@ -28,7 +28,7 @@ class UIManager;
 
 // One screen or overlay, on the root of its panel asset. The manager creates
 // it, initialises and shows it, and destroys it once it has hidden.
-class UIPanel : public Engine::Component {
+class UIPanel : public Engine::Component, public Movra::Core::StagedSubscriptions<UIPanel> {
 public:
     enum class PanelState : int { Hide = 0, Show = 1, Hiding = 2, Showing = 3 };
 
@@ -63,17 +63,6 @@ public:
     // Asks the manager to hide this panel by its id (no callback, not instant).
     void InvokeHidePanel();
 
-    // Files the subscription under the current stage (or `key`).
-    template <typename Stream, typename Handler>
-    void Subscribe(Stream& stream, Handler&& handler) {
-        SubscribersContainer.Subscribe(stream, std::forward<Handler>(handler), StageKey());
-    }
-    template <typename Stream, typename Handler>
-    void Subscribe(Stream& stream, Handler&& handler, Movra::Core::SubscribersContainer::Key key) {
-        SubscribersContainer.Subscribe(stream, std::forward<Handler>(handler), key);
-    }
-    void FreeSubscribers() { SubscribersContainer.FreeSubscribers(StageKey()); }
-    void FreeSubscribers(Movra::Core::SubscribersContainer::Key key) { SubscribersContainer.FreeSubscribers(key); }
 
     UIManager* Manager() const;
     Engine::DI::SignalBus* Signals() const { return m_signals; }
@@ -87,9 +76,6 @@ protected:
     std::string Describe() const;
 
 private:
-    Movra::Core::SubscribersContainer::Key StageKey() const {
-        return Movra::Core::SubscribersContainer::StageKey(CurrentSubscriptionStage);
-    }
     void StartAnimation(bool show, bool instant);
     Engine::Routine RunAnimation(bool show, bool instant);
     bool AllDone(bool show) const;
