@@ -105,7 +105,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     m_body->clearForces();
     m_hasMoveTarget = false;
     ApplyMassProperties();
-    if (!kinematic && m_world) m_world->BodyTurnedDynamic(this);
+    if (!kinematic && m_world) PhysicsRegistration::BodyTurnedDynamic(*m_world, this);
     ApplyGravityFlag();
     ApplyCollisionDetection();
 }

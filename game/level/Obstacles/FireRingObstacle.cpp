@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"

@@ -276,7 +276,7 @@ TEST_F(LevelFixture, HidingTheLevelDisarmsItAndCancelsAPendingFinale) {
 TEST_F(LevelFixture, ProgressFollowsOnlyTheDepthBetweenStartAndFinishPoint) {
     Movra::GameCore::Gameplay::LevelProgressController progress(gameData);
     std::vector<float> seen;
-    progress.OnLevelProgressChanged.Add([&](float p) { seen.push_back(p); });
+    progress.OnLevelProgressChanged.Add([&](float p) { seen.push_back(p); }).Release();
     progress.PlayerUpdatePosition({0, 0, 3});
     EXPECT_TRUE(seen.empty()) << "no level view yet";
 

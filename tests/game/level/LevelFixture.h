@@ -175,11 +175,11 @@ struct LevelFixture : TestSupport::PhysicsFixture {
         hub->OnLevelCompleteEvent().Add([this] {
             ++completes;
             events.push_back("complete");
-        });
+        }).Release();
         hub->OnLevelFailEvent().Add([this] {
             ++fails;
             events.push_back("fail");
-        });
+        }).Release();
     }
 
     static GameObject* Trigger(const std::string& name, GameObject* parent, const Vector3& center, const Vector3& size) {
