@@ -2,9 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/core/Tween.h"
 #include "engine/di/Container.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Assets.h"
 #include "framework/data/GameDataModel.h"
 #include "framework/gamecore/GameStateInterfaces.h"
@@ -36,6 +42,91 @@ FoundPieces FindPieces(const Engine::GameObject& root) {
     found.finish = root.GetComponentInChildren<FinishTrigger>(true);
     found.components = root.GetComponentsInChildren<BaseLevelComponent>(true);
     return found;
+}
+
+struct Bounds {
+    Engine::Vector3 min{std::numeric_limits<float>::max()};
+    Engine::Vector3 max{std::numeric_limits<float>::lowest()};
+    void Add(const Engine::Vector3& p) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+    void Add(const Bounds& b) {
+        Add(b.min);
+        Add(b.max);
+    }
+};
+
+// World bounds of a box collider (every corner, so turned boxes count whole).
+Bounds WorldBounds(const Engine::BoxCollider& box) {
+    Bounds b;
+    const Engine::Transform* t = box.GetTransform();
+    for (int i = 0; i < 8; ++i) {
+        const Engine::Vector3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+        b.Add(t->TransformPoint(box.Center() + corner * box.Size()));
+    }
+    return b;
+}
+
+constexpr float kTolerance = 0.01f;        // metres
+constexpr float kDeathZoneThickness = 2.0f;
+constexpr float kDeathZoneDepth = 2.0f;    // its top below the lowest platform top
+constexpr float kDeathZoneMargin = 20.0f;  // beyond the platforms on every side
+
+// The course's rules: platforms are the static solid boxes of the level; the
+// death zone is one trigger box under all of them; the finish point is the
+// finish volume's near edge, beyond the start (courses run along +Z).
+void CheckCourse(const CustomLevelView& view, std::vector<std::string>& problems) {
+    Bounds course;
+    bool anyPlatform = false;
+    float lowestTop = std::numeric_limits<float>::max();
+    for (const Engine::BoxCollider* box : view.GetGameObject()->GetComponentsInChildren<Engine::BoxCollider>(true)) {
+        if (box->IsTrigger() || box->GetGameObject()->GetComponentInParent<Engine::Rigidbody>()) continue;
+        const Bounds b = WorldBounds(*box);
+        course.Add(b);
+        lowestTop = std::min(lowestTop, b.max.y);
+        anyPlatform = true;
+    }
+    const int triggerLayer = Game::Level::LevelLayers::LevelTrigger;
+
+    if (const DeathTrigger* death = view.deathTrigger.Get()) {
+        const auto colliders = death->GetGameObject()->GetComponents<Engine::Collider>();
+        const auto* box = colliders.size() == 1 ? dynamic_cast<const Engine::BoxCollider*>(colliders[0]) : nullptr;
+        if (death->GetGameObject()->Layer() != triggerLayer)
+            problems.push_back("the death trigger must be on the \"LevelTrigger\" layer");
+        if (!box || !box->IsTrigger()) {
+            problems.push_back("the death trigger must carry exactly one collider, a trigger box");
+        } else if (anyPlatform) {
+            const Bounds b = WorldBounds(*box);
+            if (std::abs((b.max.y - b.min.y) - kDeathZoneThickness) > kTolerance)
+                problems.push_back(fmt::format("the death zone is {:.2f} m thick, not 2 m", b.max.y - b.min.y));
+            if (std::abs(b.max.y - (lowestTop - kDeathZoneDepth)) > kTolerance)
+                problems.push_back(fmt::format("the death zone's top is at y {:.2f}, not 2 m below the lowest platform top ({:.2f})",
+                                               b.max.y, lowestTop));
+            if (b.min.x > course.min.x - kDeathZoneMargin || b.max.x < course.max.x + kDeathZoneMargin ||
+                b.min.z > course.min.z - kDeathZoneMargin || b.max.z < course.max.z + kDeathZoneMargin)
+                problems.push_back("the death zone must reach 20 m beyond the platforms on every side");
+        }
+    }
+    if (!anyPlatform) problems.push_back("the level has no platform (a static solid box)");
+
+    const FinishTrigger* finish = view.finishTrigger.Get();
+    const Engine::GameObject* finishPoint = view.finishPoint.Get();
+    if (finish) {
+        const auto colliders = finish->GetGameObject()->GetComponents<Engine::Collider>();
+        const auto* box = colliders.size() == 1 ? dynamic_cast<const Engine::BoxCollider*>(colliders[0]) : nullptr;
+        if (finish->GetGameObject()->Layer() != triggerLayer)
+            problems.push_back("the finish trigger must be on the \"LevelTrigger\" layer");
+        if (!box || !box->IsTrigger())
+            problems.push_back("the finish trigger must carry exactly one collider, a trigger box");
+        else if (finishPoint &&
+                 std::abs(WorldBounds(*box).min.z - finishPoint->GetTransform()->Position().z) > kTolerance)
+            problems.push_back(fmt::format("the finish point (z {:.2f}) must be the finish volume's near edge (z {:.2f})",
+                                           finishPoint->GetTransform()->Position().z, WorldBounds(*box).min.z));
+    }
+    if (finishPoint && view.startPlayerPoint &&
+        finishPoint->GetTransform()->Position().z <= view.startPlayerPoint->GetTransform()->Position().z)
+        problems.push_back("the course runs along +Z: the finish point must lie beyond the start point");
 }
 
 std::string Describe(const Engine::Component* component) {
@@ -285,6 +376,7 @@ void CustomLevelView::CheckAuthoring(std::vector<std::string>& problems) const {
     }
     if (!startPlayerPoint) problems.push_back("startPlayerPoint is not set");
     if (!finishPoint) problems.push_back("finishPoint is not set");
+    CheckCourse(*this, problems);
 }
 
 void CustomLevelView::SetInput(bool enabled) {
