@@ -49,8 +49,9 @@ namespace Loading = Movra::Modules::Core::Loading;
 
 std::unique_ptr<Engine::IClock> MakeClock(bool headless) {
     if (headless) return std::make_unique<Engine::SimulatedClock>(60.0);
+    // Windowed play holds the game's target frame rate, also when it changes it.
     auto real = std::make_unique<Engine::RealClock>();
-    real->SetPacing(Engine::Time::targetFrameRate);
+    real->FollowTargetFrameRate();
     return real;
 }
 
