@@ -173,6 +173,11 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_services.haptics = std::make_shared<Engine::Platform::RumbleHaptics>(!m_options.headless);
     m_services.touches = std::make_shared<Engine::Input::TouchStream>();
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
+    if (m_options.autoplay) Engine::Log::Warning("The autoplay bot is not available yet; the game runs without it");
+    if (m_options.botPlan) {
+        m_services.botPlan = std::make_shared<Game::Flow::BotPlan>(*m_options.botPlan);
+        m_services.report->Set("bot_plan", m_services.botPlan->Names());
+    }
     AppServicesInstaller::InstallFirst(*m_container, m_services);
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
 
