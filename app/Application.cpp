@@ -34,9 +34,11 @@
 #include "framework/data/DataInstaller.h"
 #include "framework/ui/MessageBoards.h"
 #include "framework/ui/UIInstaller.h"
+#include "framework/ads/AdsStandInInstaller.h"
 #include "framework/ui/UIManager.h"
 #include "framework/modules/LoaderConfigs.h"
 #include "framework/modules/ModulesController.h"
+#include "game/meta/CustomMoneyProfitWidget.h"
 #include "game/meta/RateUsModule.h"
 #include "game/ui/UIPanels.h"
 
@@ -183,6 +185,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
 
     // The modules of LoaderConfigs; their sub-loader loads the player data too.
     Game::Meta::RateUs::RegisterRateUs();
+    Game::Meta::CustomMoneyProfitWidget::Register();
     Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
     Movra::Modules::PrepareModulesInstallation(*m_container);
     // Player data over the settings store.
@@ -190,6 +193,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     // The panel manager reads the game's panel registry when it is created.
     Game::UI::UIPanels::Register();
     m_container->Installers().push_back(std::make_shared<Movra::UI::UIInstaller>(m_assets.get()));
+    m_container->Installers().push_back(std::make_shared<Movra::Ads::AdsStandInInstaller>(m_assets.get()));
     for (auto& installer : extraInstallers) m_container->Installers().push_back(std::move(installer));
     m_container->Build(m_loop.get());
 

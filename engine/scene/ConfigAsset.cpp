@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "engine/core/Easing.h"
+
 #include "engine/scene/BuiltInLoaders.h"
 #include "engine/scene/JsonFile.h"
 
@@ -75,5 +77,37 @@ std::shared_ptr<Asset> LoadTextAsset(const AssetLoadRequest& request, std::strin
 }
 
 }  // namespace Detail
+
+}  // namespace Engine
+
+// ---- curves in configuration assets and templates -------------------------------
+//   {"keys": [{"time": 0, "value": 2}, {"time": 1, "value": 6}], "tangents": "Linear"}
+// Keys hold their own tangents ("inTangent", "outTangent", default flat);
+// "tangents" then replaces them with straight or smooth ones.
+
+namespace Engine {
+
+namespace {
+enum class CurveTangents : uint8_t { AsWritten, Linear, Smooth };
+}  // namespace
+
+RAGFLIP_ENUM(CurveTangents, {"AsWritten", CurveTangents::AsWritten}, {"Linear", CurveTangents::Linear},
+             {"Smooth", CurveTangents::Smooth});
+
+RAGFLIP_RECORD(Keyframe, "Keyframe")
+    .Field("time", &Keyframe::time)
+    .Field("value", &Keyframe::value)
+    .Field("inTangent", &Keyframe::inTangent)
+    .Field("outTangent", &Keyframe::outTangent);
+
+// Fields are read in name order, so "keys" comes before "tangents".
+RAGFLIP_RECORD(AnimationCurve, "AnimationCurve")
+    .Property<std::vector<Keyframe>>(
+        "keys", [](const AnimationCurve& c) { return c.Keys(); },
+        [](AnimationCurve& c, std::vector<Keyframe> keys) { c = AnimationCurve(std::move(keys)); })
+    .Property<CurveTangents>("tangents", [](AnimationCurve& c, CurveTangents t) {
+        if (t == CurveTangents::Linear) c.SetLinearTangents();
+        else if (t == CurveTangents::Smooth) c.SetSmoothTangents();
+    });
 
 }  // namespace Engine

@@ -10,6 +10,8 @@ RAGFLIP_CONFIG(PlayerSettings, "Game.Character.PlayerSettings")
     .Field("maxSpeed", &PlayerSettings::maxSpeed)
     .Field("customTorsoAngularDrag", &PlayerSettings::customTorsoAngularDrag)
     .Field("upRightTorque", &PlayerSettings::upRightTorque)
+    .Field("upRightTorqueCurve", &PlayerSettings::upRightTorqueCurve)
+    .Field("stabilizerJointDrive", &PlayerSettings::stabilizerJointDrive)
     .Field("timeAfterFlip", &PlayerSettings::timeAfterFlip)
     .Field("timeCanJumpCollision", &PlayerSettings::timeCanJumpCollision)
     .Field("checkJumpColldownAfterFlip", &PlayerSettings::checkJumpColldownAfterFlip);

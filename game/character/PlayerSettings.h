@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "engine/core/Easing.h"
 #include "engine/scene/ConfigAsset.h"
+#include "game/character/JointDriveConfig.h"
 
 namespace Game::Character {
 
@@ -20,6 +22,8 @@ public:
     float maxSpeed = 35.0f;                // per-step speed clamp of every rag-doll body
     float customTorsoAngularDrag = 0.05f;  // quadratic angular drag of the torso
     float upRightTorque = 120.0f;          // upright-torque balance strength
+    Engine::AnimationCurve upRightTorqueCurve;  // upright torque by tilt (tilt in degrees / 180)
+    ActiveRagdoll::JointDriveConfig stabilizerJointDrive;  // the stabiliser joint's angular drive
     float timeAfterFlip = 0.0f;            // before a stand-up landing is allowed again after a jump
     float timeCanJumpCollision = 0.5f;     // jump readiness survives the feet leaving contact this long
     float checkJumpColldownAfterFlip = 0.15f;  // jump readiness is not re-detected this long after a jump
@@ -31,6 +35,8 @@ public:
     float MaxSpeed() const { return maxSpeed; }
     float CustomTorsoAngularDrag() const { return customTorsoAngularDrag; }
     float UpRightTorque() const { return upRightTorque; }
+    const Engine::AnimationCurve& UpRightTorqueCurve() const { return upRightTorqueCurve; }
+    const ActiveRagdoll::JointDriveConfig& StabilizerJointDrive() const { return stabilizerJointDrive; }
     float TimeAfterFlip() const { return timeAfterFlip; }
     float TimeCanJumpCollision() const { return timeCanJumpCollision; }
     float CheckJumpColldownAfterFlip() const { return checkJumpColldownAfterFlip; }

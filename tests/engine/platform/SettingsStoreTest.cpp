@@ -573,7 +573,10 @@ TEST(SettingsStoreAppTest, HeadlessRunLeavesADatabase) {
     // One frame is too short for the boot, which the exit code says; the store is there all the same.
     ASSERT_EQ(result.exitCode, 1) << result.err;
     ASSERT_TRUE(fs::exists(dir.Path() / "settings.db"));
-    EXPECT_TRUE(ReadPrefs(dir.Path() / "settings.db").empty());
+    // Within one frame only start-up code that flushes on purpose has written:
+    // the shop's record, flushed once the defaults are granted.
+    for (const auto& [key, value] : ReadPrefs(dir.Path() / "settings.db"))
+        EXPECT_EQ(key, "Game.Shop.Data.ShopData") << value;
     EXPECT_FALSE(SchemaOf(dir.Path() / "settings.db").empty());
 }
 

@@ -8,6 +8,12 @@
 #include "game/character/CollisionChecker.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/HeroWorld.h"
+#include "tests/support/TempDir.h"
+#include "game/character/ActiveRagdoll.h"
+#include "game/character/AnimationModule.h"
+#include "game/character/FlipController.h"
+#include "game/character/PhysicsModule.h"
 
 namespace {
 
@@ -46,6 +52,49 @@ TEST_F(SensorSteps, EvaluatingAndRaisingAllocatesNothing) {
     cycle(200);
     EXPECT_EQ(TestSupport::HeapAllocations() - before, 0) << "heap allocations in 200 steps";
     EXPECT_GE(changes - changesBefore, 20);  // the steps did the work: every jump left and landed
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped hero through stand, crouch with the magnet, a jump with its
+// spin held in the air and a landing on the upright torque: every physics
+// step of the rig and its modules, the animator and the flip's speed check.
+TEST(HeroSteps, AStandCrouchJumpAndLandingCycleAllocatesNothing) {
+    TestSupport::HeroWorld world{TestSupport::SourceDir() / "assets"};
+    ASSERT_TRUE(world.Ready());
+    world.Frames(10);
+    int jumps = 0;
+    auto cycle = [&] {
+        world.balance->SetBalanceMode(ActiveRagdoll::BALANCE_MODE::STABILIZER_JOINT);
+        world.animation->PlayIdle();
+        world.Frames(40);
+        world.animation->PlaySitAnimation(true);
+        for (int i = 0; i < 40; ++i) {
+            world.flip->TryUseMagnet();
+            world.Frames(1);
+        }
+        world.balance->SetBalanceMode(ActiveRagdoll::BALANCE_MODE::NONE);
+        world.animation->PlayRotateAnimation();
+        world.flip->ResetJumpCount();
+        if (world.flip->TryFlip(0.5f)) ++jumps;
+        world.checks->ResetCanJump();
+        for (int i = 0; i < 50; ++i) {
+            if (i > 15) world.flip->TryAirFlip((i - 15) * 0.02f);
+            world.Frames(1);
+        }
+        world.animation->PlayLandingLegAnimation();
+        world.balance->SetBalanceMode(ActiveRagdoll::BALANCE_MODE::UPRIGHT_TORQUE);
+        world.Frames(60);
+    };
+    cycle();
+    cycle();  // warm-up: every list of the physics world and the animator has reached its size
+
+    const long before = TestSupport::HeapAllocations();
+    cycle();
+    EXPECT_EQ(TestSupport::HeapAllocations() - before, 0) << "heap allocations in one cycle of 190 frames";
+    EXPECT_EQ(jumps, 3) << "every cycle jumped";
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Haptics.h"
 #include "engine/scene/Assets.h"
-#include "framework/ads/RecordingAds.h"
+#include "framework/ads/AdsStandIn.h"
 #include "framework/analytics/RecordingAnalytics.h"
 #include "framework/data/AdditionalUserData.h"
 #include "framework/data/GameDataModel.h"
@@ -83,7 +83,7 @@ struct FlowFixture : TestSupport::GameCoreFixture {
     std::shared_ptr<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameData =
         std::make_shared<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>();
     std::shared_ptr<Movra::UI::UIManager> ui;
-    std::shared_ptr<Movra::Core::Ads::RecordingAds> ads;
+    std::shared_ptr<Movra::Ads::AdsStandIn> ads;
     std::shared_ptr<Movra::Core::Analytics::RecordingAnalytics> analytics;
     std::shared_ptr<PlayerData::AdditionalUserData> additional;
     LevelLoader* loader = nullptr;
@@ -157,7 +157,7 @@ struct FlowFixture : TestSupport::GameCoreFixture {
         module->Inject(*core);
         loader->Inject(*core);
         proxy = core->Resolve<Gameplay::StateManagerProxy>();
-        ads = core->Resolve<Movra::Core::Ads::RecordingAds>();
+        ads = core->Resolve<Movra::Ads::AdsStandIn>();
         analytics = core->Resolve<Movra::Core::Analytics::RecordingAnalytics>();
         skins->gameData = gameData;
         skins->levelResult = proxy;

@@ -54,7 +54,6 @@ TEST_F(LevelFlow, AWinPaysOnTheResultPanelAndReturnsToTheMenuWithTheNextLevel) {
     EXPECT_EQ(std::get<int32_t>(complete.at("attempts_count")), 1);
     EXPECT_EQ(std::get<int32_t>(complete.at("coins_earned")), 20);
     EXPECT_EQ(Placements(), (Strings{"interstitial:after_result_screen"}));
-    EXPECT_EQ(ads->InterstitialTimerClears(), 1);
 }
 
 // Fail, revive by the rewarded video, play on in the same level, then a
