@@ -5,15 +5,16 @@
 #include "game/flow/AdsDisplayController.h"
 #include "game/ui/FoldPanel.h"
 #include "game/character/PlayerSettings.h"
-#include "game/flow/CustomGameConfig.h"
 #include "game/input/GameInputController.h"
 #include "game/level/LevelProgressController.h"
 #include "game/level/TrampolineConfig.h"
 
 namespace Game::Installers {
 
+// A scene's context names it.
+RAGFLIP_INSTALLER(LevelInstaller, "Game.Installers.LevelInstaller");
+
 void SettingsInstaller::InstallBindings(Engine::DI::Container& container) {
-    if (gameConfig) container.Bind<Movra::GameCore::Main::CustomGameConfig>().FromInstance(gameConfig);
     if (playerSettings) container.Bind<Character::PlayerSettings>().FromInstance(playerSettings);
     if (trampolineConfig) container.Bind<Test::TrampolineConfig>().FromInstance(trampolineConfig);
 }
