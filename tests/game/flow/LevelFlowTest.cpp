@@ -270,5 +270,65 @@ TEST_F(LevelFlow, TheFrameworkStatesWithoutAResultScreen) {
     EXPECT_EQ(Placements(), Strings{}) << "the framework states ask for no advertisement";
 }
 
+
+// A video given up or failed grants nothing: the count-down goes on from
+// where it stood, the game runs again; and a second tap while one is asked
+// for asks for nothing.
+TEST_F(LevelFlow, AClosedOrFailedReviveVideoResumesTheCountDown) {
+    using Outcome = Movra::Ads::AdsStandIn::Outcome;
+    config->m_retryTimerSeconds = 30.0f;
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Play());
+    proxy->OnLevelFail();
+    auto* defeat = WaitShown<DefeatPanel>();
+    ASSERT_NE(defeat, nullptr);
+    for (Outcome outcome : {Outcome::Closed, Outcome::Error}) {
+        SCOPED_TRACE(static_cast<int>(outcome));
+        ads->SetOutcome(outcome);
+        for (int i = 0; i < 10; ++i) loop.RunFrame();
+        const float before = defeat->timerWidget->Remaining();
+        const size_t asked = ads->Requests().size();
+        defeat->OnRevive();
+        if (ads->IsRewardedInProgress()) {  // a video that plays before it is given up
+            EXPECT_EQ(Engine::Time::timeScale, 0.0f) << "the level freezes while it plays";
+            defeat->OnRevive();
+        }
+        EXPECT_EQ(ads->Requests().size(), asked + 1);
+        ASSERT_TRUE(Until([&] { return !ads->IsRewardedInProgress(); }));
+        EXPECT_EQ(Engine::Time::timeScale, 1.0f);
+        EXPECT_NEAR(defeat->timerWidget->Remaining(), before, 1e-4) << "the count-down held during the request";
+        for (int i = 0; i < 10; ++i) loop.RunFrame();
+        EXPECT_LT(defeat->timerWidget->Remaining(), before - 0.1f) << "and runs again after it";
+        EXPECT_EQ(State(), "level_fail");
+    }
+}
+
+// The in-level restart is dead once the level has failed; a second fold-in
+// while the fold shows is ignored and its action never runs.
+TEST_F(LevelFlow, ARestartAfterTheFailAndASecondFoldInDoNothing) {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Play());
+    auto* game = WaitShown<GamePanel>();
+    ASSERT_NE(game, nullptr);
+    int restarts = 0;
+    Engine::Connection counting = proxy->OnLevelRestartEvent().Add([&] { ++restarts; });
+    proxy->OnLevelFail();
+    game->OnRestart();
+    EXPECT_EQ(restarts, 0);
+
+    auto fold = core->Resolve<Game::UI::Panels::Fold::FoldPanelController>();
+    int first = 0, second = 0;
+    fold->FoldIn(Game::UI::Panels::Fold::FoldPanelMaterial::Blue, [&] { ++first; });
+    fold->FoldIn(Game::UI::Panels::Fold::FoldPanelMaterial::Red, [&] { ++second; });
+    ASSERT_TRUE(Until([&] { return first == 1; }));
+    for (int i = 0; i < 60; ++i) loop.RunFrame();
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(ui->TryGetPanel<FoldPanel>()->Progress(), 1.0f) << "covered until folded out";
+    bool out = false;
+    fold->FoldOut([&] { out = true; });
+    ASSERT_TRUE(Until([&] { return out && ui->TryGetPanel<FoldPanel>() == nullptr; }));
+    EXPECT_FALSE(fold->IsFolding());
+}
+
 }  // namespace
 }  // namespace FlowTests
