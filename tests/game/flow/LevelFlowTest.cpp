@@ -330,5 +330,23 @@ TEST_F(LevelFlow, ARestartAfterTheFailAndASecondFoldInDoNothing) {
     EXPECT_FALSE(fold->IsFolding());
 }
 
+// A replay of the won level (the result screen's replay raises a restart):
+// the index goes back, the attempt counts as the first, and the level, hidden
+// when the result closed, is shown again and played.
+TEST_F(LevelFlow, AReplayAfterAWinPlaysTheSameLevelAgainAsItsFirstAttempt) {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Play());
+    proxy->OnLevelComplete();
+    ASSERT_NE(WaitShown<ResultPanel>(), nullptr);
+    EXPECT_EQ(user->Data().CurrentLevelIndex.Value(), 1);
+    proxy->OnLevelRestart();
+    ASSERT_TRUE(Until([&] { return State() == "sublevel" && Playing(); }));
+    EXPECT_EQ(user->Data().CurrentLevelIndex.Value(), 0);
+    EXPECT_EQ(user->Data().CurrentLevelNumber, 1);
+    EXPECT_EQ(user->Data().AttemptsCount, 1);
+    EXPECT_EQ(loader->CurrentLevelId().value_or(""), "CourseA");
+    EXPECT_EQ(Shown<ResultPanel>(), nullptr);
+}
+
 }  // namespace
 }  // namespace FlowTests
