@@ -110,11 +110,24 @@ TEST_F(LevelFlow, LateAndDoubleEventsChangeNothing) {
     EXPECT_EQ(Warnings("The level reported a fail after this play had ended"), 1);
     EXPECT_EQ(user->Data().CurrentLevelIndex.Value(), 1);
 
-    // A fail on the result screen changes nothing, and nothing is left set.
+    // A fail on the result screen changes nothing.
     proxy->OnLevelFail();
     for (int i = 0; i < 30; ++i) loop.RunFrame();
     EXPECT_EQ(State(), "level_complete");
-    EXPECT_FALSE(machine->GetBool("OnLevelFail"));
+}
+
+// A trigger set where it leads nowhere is cleared at the next evaluation: a
+// stale "OnNext" from play must not skip the result screen later.
+TEST_F(LevelFlow, ATriggerThatLeadsNowhereIsNotKeptForALaterState) {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Play());
+    machine->SetTrigger("OnNext");  // no transition from play takes it
+    loop.RunFrame();
+    EXPECT_FALSE(machine->GetBool("OnNext"));
+    proxy->OnLevelComplete();
+    ASSERT_TRUE(In("level_complete"));
+    for (int i = 0; i < 10; ++i) loop.RunFrame();
+    EXPECT_EQ(State(), "level_complete");
 }
 
 TEST_F(LevelFlow, AFailDuringTheReviveIsDroppedWithAWarning) {
