@@ -125,6 +125,9 @@ struct FlowFixture : TestSupport::GameCoreFixture {
     }
 
     void TearDown() override {
+        // The flow runs its panels and levels without one broken step.
+        const auto errors = logs.Messages(Engine::LogLevel::Error);
+        EXPECT_TRUE(errors.empty()) << errors.size() << " errors, the first: " << errors.front();
         GameCoreFixture::TearDown();
         Engine::Time::timeScale = 1.0f;
         Movra::UI::CoreUIConfig::SetApplication(nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/ui/CustomGameCoinsPanel.h"
 #include "tests/game/flow/FlowFixture.h"
 
 namespace FlowTests {
@@ -25,7 +26,10 @@ TEST_F(LevelFlow, AWinPaysOnTheResultPanelAndReturnsToTheMenuWithTheNextLevel) {
     ASSERT_NO_FATAL_FAILURE(Play());
     EXPECT_TRUE(Shown<GamePanel>() != nullptr || WaitShown<GamePanel>());
     CustomLevelView* played = View();
-    Movra::GameCore::Gameplay::Coins::LevelCoinsCounter::CoinsCount = 3;  // collected on the way
+    Movra::GameCore::Gameplay::Coins::LevelCoinsCounter::Set(3);  // collected on the way
+    auto* counter = WaitShown<UI::Panels::CustomGameCoinsPanel>();
+    ASSERT_NE(counter, nullptr) << "the in-level coin counter shows with the game panel";
+    EXPECT_EQ(counter->ShowedCoins(), 3.0);
 
     proxy->OnLevelComplete();  // as the level view does at the finish
     auto* result = WaitShown<ResultPanel>();
