@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/flow/BotPlan.h"
 
 namespace App {
 
@@ -21,7 +22,6 @@ struct AppOptions {
     std::optional<double> seconds;    // stop after this much simulated (headless) or real time
     std::string dataDir;              // where the settings store lives
     Engine::LogLevel logLevel = Engine::LogLevel::Info;
-    bool autoplay = false;            // a bot plays through the touch stream
     bool report = false;              // print a JSON summary on standard output at exit
     bool validateAssets = false;      // check every asset, print the problems, exit
     std::string assetsDir;            // the assets folder (default: see Engine::FindAssetsRoot)
@@ -29,6 +29,8 @@ struct AppOptions {
     // Windowed: PNGs of the frames at these times; the run ends after the last.
     std::vector<ScreenshotRequest> screenshots;
     std::string showModule;           // a module shown by name once the boot has completed
+    bool autoplay = false;            // a bot plays through the touch stream (set by --bot-plan too)
+    std::optional<Game::Flow::BotPlan> botPlan;  // what the bot does at each level start
 };
 
 // The limits of a run's length: longer asks are mistakes, not runs.

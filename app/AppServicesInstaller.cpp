@@ -9,6 +9,7 @@
 #include "engine/platform/WebRequest.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/commands/AssetsProvider.h"
+#include "game/flow/BotPlan.h"
 
 namespace App {
 
@@ -22,6 +23,7 @@ void AppServicesInstaller::InstallBindings(Engine::DI::Container& container) {
     if (s.haptics) container.Bind<Engine::Platform::IHaptics>().FromInstance(s.haptics);
     if (s.touches) container.Bind<Engine::Input::TouchStream>().FromInstance(s.touches);
     container.Bind<bool>().WithId("Autoplay").FromValue(s.autoplay);
+    if (s.botPlan) container.Bind<Game::Flow::BotPlan>().FromInstance(s.botPlan);
     if (s.gameSceneIndex)
         container.Bind<int>().WithId(Movra::Modules::Core::Loading::CoreLoader::GameSceneIndexId).FromValue(*s.gameSceneIndex);
 }

@@ -21,6 +21,9 @@ struct DataFolder;
 namespace Movra::Core::Commands {
 class AssetsProvider;
 }
+namespace Game::Flow {
+struct BotPlan;
+}
 
 namespace App {
 
@@ -36,6 +39,8 @@ struct AppServices {
     std::shared_ptr<Engine::Input::TouchStream> touches;
     // --autoplay: bound as bool "Autoplay" for the scenes whose bot plays.
     bool autoplay = false;
+    // The autoplay bot's plan (--bot-plan), for the bot to read.
+    std::shared_ptr<Game::Flow::BotPlan> botPlan;
     // The scene the boot brings up when it is not the game scene (--scene).
     std::optional<int> gameSceneIndex;
 };

@@ -51,8 +51,9 @@ namespace Loading = Movra::Modules::Core::Loading;
 
 std::unique_ptr<Engine::IClock> MakeClock(bool headless) {
     if (headless) return std::make_unique<Engine::SimulatedClock>(60.0);
+    // Windowed play holds the game's target frame rate, also when it changes it.
     auto real = std::make_unique<Engine::RealClock>();
-    real->SetPacing(Engine::Time::targetFrameRate);
+    real->FollowTargetFrameRate();
     return real;
 }
 
@@ -175,6 +176,11 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_services.touches = std::make_shared<Engine::Input::TouchStream>();
     m_services.autoplay = m_options.autoplay;
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
+    if (m_options.autoplay) Engine::Log::Warning("The autoplay bot is not available yet; the game runs without it");
+    if (m_options.botPlan) {
+        m_services.botPlan = std::make_shared<Game::Flow::BotPlan>(*m_options.botPlan);
+        m_services.report->Set("bot_plan", m_services.botPlan->Names());
+    }
     AppServicesInstaller::InstallFirst(*m_container, m_services);
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
 

@@ -97,6 +97,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: $RAGFLIP_ASSETS, else the repository's assets/)");
     cli.add_option("--scene", options.scene, "Load this scene of the build list after the boot instead of the game scene");
     cli.add_option("--show-module", options.showModule, "Show the module NAME (e.g. RateUsModule) after the boot");
+    std::string botPlan;
+    auto* botPlanOpt = cli.add_option("--bot-plan", botPlan,
+                                      "What the bot does at each level start: a comma list of win, revive, menu, "
+                                      "restart (implies --autoplay)");
     cli.add_option("--screenshot", shotPaths, "Save a PNG of the window to FILE (repeatable); quit after the last")
         ->allow_extra_args(false);
     cli.add_option("--at", shotTimes, "Seconds after start at which the screenshot of the same position is taken (default 1)")
@@ -119,6 +123,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     for (size_t i = 0; i < shotPaths.size(); ++i)
         options.screenshots.push_back({shotPaths[i], i < shotTimes.size() ? shotTimes[i] : 1.0});
 
+    if (botPlanOpt->count() > 0) {
+        std::string error;
+        options.botPlan = Game::Flow::BotPlan::Parse(botPlan, error);
+        if (!options.botPlan) return UsageError("--bot-plan: " + error);
+        options.autoplay = true;
+    }
     if (framesOpt->count() > 0) options.frames = frames;
     if (secondsOpt->count() > 0) options.seconds = seconds;
     (void)Engine::Log::ParseLevel(logLevel, options.logLevel);  // the check above allows only known names

@@ -2,6 +2,7 @@
 
 #include "engine/di/Container.h"
 #include "engine/di/Factory.h"
+#include "framework/ads/AdsStandIn.h"
 #include "framework/analytics/RecordingAnalytics.h"
 #include "framework/gamecore/DataModel.h"
 #include "framework/gamecore/GameCoreConfig.h"
@@ -27,6 +28,10 @@ void Installer::InstallBindings(Engine::DI::Container& container) {
     // Until real analytics services are installed, events are kept in memory.
     if (!container.HasBinding<Core::Analytics::IAnalytics>())
         container.BindInterfacesAndSelfTo<Core::Analytics::RecordingAnalytics, Core::Analytics::IAnalytics>().AsSingle();
+    // Likewise advertising, when the application has not bound it: the stand-in records requests.
+    if (!container.HasBinding<::Movra::Ads::IAds>())
+        container.BindInterfacesAndSelfTo<::Movra::Ads::AdsStandIn, ::Movra::Ads::IAds, Engine::DI::ITickable>()
+            .AsSingle();
 
     Storage::DataModel<>::BindData<DataModel>(container);
     Engine::DI::BindFactory<LevelResourceLoader, std::string>(container);

@@ -197,12 +197,13 @@ TEST(Screenshot, TheWindowedRunPlaysTheHeadlessBootAndShowsItsPopUp) {
     EXPECT_NE(run.err.find("Welcome pop-up shown after"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 
-    // The pop-up's light card in the middle of the screen, nothing of the showcase around it.
+    // The pop-up's light card in the middle of the screen over the menu, nothing of the showcase around it.
     Pixels png;
     ASSERT_TRUE(png.Load(shot)) << IMG_GetError();
     const uint8_t* card = png.At(270, 480);
     EXPECT_GT(card[0] + card[1] + card[2], 3 * 200) << "no pop-up card in the middle";
-    EXPECT_LE(png.Colours(0, 0, 540, 300).size(), 4u) << "the top of the screen shows a scene";
+    // The band between the menu's title and the card is the plain background.
+    EXPECT_LE(png.Colours(0, 220, 540, 400).size(), 4u) << "the screen shows a scene";
 }
 
 TEST(Screenshot, SeveralShotsInOneRunAreAllTakenAndTheRunEndsAfterTheLast) {
