@@ -9,6 +9,9 @@ constexpr const char* kDialogue = "d2e5c009703bf5ac27d6df969af659e1";
 constexpr const char* kNotification = "efd548e07f240b06d76844830c6fcbb9";
 constexpr const char* kCoins = "0cc9e6fcf6eec6135c3e5b58f8260d80";
 constexpr const char* kGameCoins = "c54574a945b119fb838aadf511cda3dc";
+constexpr const char* kResult = "e42d59493b71ba42a74f4c9f01f2b657";
+constexpr const char* kLose = "afd0dff1c1565b8f05eff3a925017bf5";
+constexpr const char* kRestart = "fff6099ac9d72f69022368ab3359bb2e";
 constexpr const char* kPlaceholder = UIPanels::kPlaceholderPanel;
 }  // namespace
 
@@ -24,9 +27,9 @@ const Movra::UI::PanelGuidMap UIPanels::Panels = {
     {"Game.Tutorial.UI.TutorialPanel", kPlaceholder},
     {"UI.Panels.CustomCoinsPanel", kCoins},
     {"UI.Panels.CustomGameCoinsPanel", kGameCoins},
-    {"Movra.ResultScreen.UI.Panels.ResultPanel", kPlaceholder},
-    {"Movra.ResultScreen.UI.Panels.RestartPanel", kPlaceholder},
-    {"Movra.ResultScreen.UI.Panels.LosePanel", kPlaceholder},
+    {"Movra.ResultScreen.UI.Panels.ResultPanel", kResult},
+    {"Movra.ResultScreen.UI.Panels.RestartPanel", kRestart},
+    {"Movra.ResultScreen.UI.Panels.LosePanel", kLose},
     {"Meta.UI.MessageBoards.LoadingPanel", kLoading},
     {"Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel", kConfirm},
     {"Movra.Modules.Core.UI.MessageBoards.DialoguePopupPanel", kDialogue},
