@@ -12,7 +12,7 @@ import struct
 import zlib
 
 FLAG_W, FLAG_H = 60, 40
-ROW_W, ROW_H = 256, 64
+ROW_W, ROW_H = 344, 44
 
 
 def hex_rgb(h):
@@ -162,9 +162,9 @@ def flags():
 
 
 def row(fill, edge):
-    """A rounded row card: `fill` inside a 3-pixel `edge`, transparent corners."""
+    """A rounded row card (the rows' shape, so its corners scale evenly): `fill` inside a 2-pixel `edge`, transparent corners."""
     c = Canvas(ROW_W, ROW_H)
-    radius, border = 14, 3
+    radius, border = 10, 2
     fill_c, edge_c = hex_rgb(fill), hex_rgb(edge)
     for y in range(ROW_H):
         for x in range(ROW_W):
