@@ -44,7 +44,9 @@ TEST(ResultLab, TheAdClaimPaysTheMultipliedRewardAndTheBoardMovesThePlayerUp) {
         int players = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i]["place"], 5 - static_cast<int>(i)) << "places consecutive, the highest score first at 1";
-            if (i > 0) EXPECT_GE(rows[i]["points"].get<int>(), rows[i - 1]["points"].get<int>());
+            if (i > 0) {
+                EXPECT_GE(rows[i]["points"].get<int>(), rows[i - 1]["points"].get<int>());
+            }
             if (rows[i]["isPlayer"].get<bool>()) {
                 ++players;
                 EXPECT_EQ(rows[i]["place"], entry["place_after"]);

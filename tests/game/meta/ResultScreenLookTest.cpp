@@ -143,8 +143,9 @@ TEST_F(PanelTemplates, LoseAndRestartPanelsFitThePortraitScreenWithoutOverlap) {
             }
             for (size_t j = i + 1; j < parts.size(); ++j) {
                 const bool alternatives = parts[i]->Name().rfind("Revive", 0) == 0 && parts[j]->Name().rfind("Revive", 0) == 0;
-                if (!alternatives)
+                if (!alternatives) {
                     EXPECT_FALSE(Overlap(RectOf(parts[i]), RectOf(parts[j]))) << parts[i]->Name() << " / " << parts[j]->Name();
+                }
             }
         }
         world.DestroyImmediate(root);
@@ -208,7 +209,9 @@ TEST_F(PanelTemplates, TheBoardFillsItsViewsFromTheTopAndKeepsThePlayerInTheMidd
             EXPECT_EQ(item->nameText->text, player ? "YOU" : "Bot" + std::to_string(c.views[view]));
             EXPECT_EQ(item->backgroundImage->sprite.name, player ? "LeaderboardRowPlayer" : "LeaderboardRowBot");
             EXPECT_EQ(item->flagImage->sprite.name, player ? "flags/us" : "flags/de") << "the flag id without .png";
-            if (player) EXPECT_EQ(view, 2u) << "the player's view";
+            if (player) {
+                EXPECT_EQ(view, 2u) << "the player's view";
+            }
         }
         board->HideWidget(true);
     }
