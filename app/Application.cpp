@@ -23,6 +23,8 @@
 #include "engine/scene/AssetValidation.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Assets.h"
+#include "engine/graphics/SpriteAsset.h"
+#include "engine/graphics/Sprites.h"
 #include "engine/scene/SceneManager.h"
 #include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
@@ -104,6 +106,7 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
     // The asset kinds the program loads (the "Preload" label holds sounds).
     Engine::Platform::RegisterAudioAssets();
     m_assets = std::make_unique<Engine::Assets>(Engine::FindAssetsRoot(m_options.assetsDir), m_loop.get());
+    Engine::InstallSpriteResolver();
     m_scenes = std::make_unique<Engine::SceneManager>(*m_world, *m_assets);
     int gameSceneIndex = Loading::CoreLoader::GameSceneIndex;
     if (!m_options.scene.empty()) {
@@ -133,6 +136,7 @@ Application::~Application() {
     Loading::CoreLoader::OnBootCompleted().RemoveAllOf(this);
     m_container.reset();
     Movra::Core::Commands::NetworkExtension::SetWebRequests({});
+    Engine::Sprites::Clear();  // its resolver reads the assets, which go below
     m_renderer.reset();
     m_scenes.reset();
     m_physics.reset();  // detaches the bodies of objects that outlive it

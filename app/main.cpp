@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/scene/AssetValidation.h"
 #include "game/flow/CustomStates.h"
 #include "game/meta/CustomMoneyProfitWidget.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         silent.driver = "dummy";
         silent.chunkSize = 256;  // the close waits a chunk's length
         (void)audio.Open(silent);  // a failure is logged; the sounds are checked all the same
+        Engine::InstallImageDecoder();  // sprites are decoded, not only their headers read
         return Engine::RunAssetValidation(Engine::FindAssetsRoot(options.assetsDir), std::cout);
     }
 

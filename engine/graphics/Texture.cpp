@@ -22,10 +22,18 @@ Texture2D::Texture2D(int width, int height)
 
 void Texture2D::SetDecoder(Decoder decoder) { InstalledDecoder() = std::move(decoder); }
 
-std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
-    std::string error = "no image decoder is installed";
+bool Texture2D::HasDecoder() { return static_cast<bool>(InstalledDecoder()); }
+
+std::shared_ptr<Texture2D> Texture2D::Decode(const std::string& path, std::string& error) {
+    error = "no image decoder is installed";
     std::shared_ptr<Texture2D> texture;
     if (const Decoder& decoder = InstalledDecoder()) texture = decoder(path, error);
+    return texture;
+}
+
+std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
+    std::string error;
+    std::shared_ptr<Texture2D> texture = Decode(path, error);
     if (!texture) Log::Error("Cannot load the image '{}': {}", path, error);
     return texture;
 }

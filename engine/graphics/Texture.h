@@ -46,6 +46,9 @@ public:
     // image libraries; an empty function uninstalls it.
     using Decoder = std::function<std::shared_ptr<Texture2D>(const std::string& path, std::string& error)>;
     static void SetDecoder(Decoder decoder);
+    static bool HasDecoder();
+    // Like Load, but says why in `error` instead of logging.
+    static std::shared_ptr<Texture2D> Decode(const std::string& path, std::string& error);
     // A 1 x 1 texture of one colour.
     static std::shared_ptr<Texture2D> Solid(const Color& color);
 

@@ -43,7 +43,7 @@ TEST(ExitCodes, EachKindOfRunAnswersWithItsCodeAndReason) {
         {{"--at", "2"}, 2, "--at: there is no --screenshot for it to time"},
         {{"--headless", "--screenshot", "x.png"}, 2, "--screenshot: a headless run has no window to take it from"},
         {{"--headless", "--data-dir", "{data}", "--scene", "nowhere"}, 2,
-         "--scene: 'nowhere' is not a scene of the build list after the boot (Boot, Game, showcase, rig-lab, sandbox)"},
+         "--scene: 'nowhere' is not a scene of the build list after the boot (Boot, Game, showcase, rig-lab, sandbox, result-lab)"},
         {{"--headless", "--data-dir", "{data}", "--scene", "Boot"}, 2, "'Boot' is not a scene of the build list"},
         // Runs that fail.
         {{"--headless", "--seconds", "1", "--data-dir", "{file}"}, 1, "cannot be used"},

@@ -9,12 +9,15 @@
 #include "framework/resultscreen/ResultPanel.h"
 #include "framework/resultscreen/ResultWidgets.h"
 #include "game/meta/CustomMoneyProfitWidget.h"
+#include "game/meta/Leaderboard/LeaderBoardWidget.h"
+#include "game/meta/Leaderboard/LeaderboardItem.h"
 #include "tests/engine/ui/UiFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using Engine::Rect;
+namespace Board = Game::UI::Widgets::Leaderboard;
 
 bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -25,6 +28,19 @@ bool Inside(const Rect& inner, const Rect& outer) {
            inner.y + inner.height <= outer.y + outer.height + e;
 }
 Rect RectOf(Engine::GameObject* object) { return object->GetComponent<Engine::UI::RectTransform>()->CanvasRect(); }
+
+// The children of `object` inside it and apart from each other.
+void ExpectPartsApartInside(Engine::GameObject* object) {
+    std::vector<Engine::GameObject*> parts;
+    for (int i = 0; i < object->GetTransform()->ChildCount(); ++i) parts.push_back(object->GetTransform()->GetChild(i)->GetGameObject());
+    ASSERT_FALSE(parts.empty()) << object->Name();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(Inside(RectOf(parts[i]), RectOf(object))) << object->Name() << "/" << parts[i]->Name();
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(Overlap(RectOf(parts[i]), RectOf(parts[j])))
+                << object->Name() << ": " << parts[i]->Name() << " / " << parts[j]->Name();
+    }
+}
 
 struct ResultPanelTemplate : TestSupport::UiFixture {};
 
@@ -43,9 +59,11 @@ TEST_F(ResultPanelTemplate, ItsWidgetsQueueAndFitThePortraitScreenWithoutOverlap
     auto* panel = root->GetComponent<Movra::ResultScreen::ResultPanel>();
     ASSERT_NE(panel, nullptr);
 
-    // One queue each: title, level, money.
+    // Three queues: the title; the level; the money widget, then the leaderboard.
     ASSERT_EQ(panel->m_resultWidgetQueues.size(), 3u);
-    for (const auto& queue : panel->m_resultWidgetQueues) ASSERT_EQ(queue.m_resultWidgetItems.size(), 1u);
+    ASSERT_EQ(panel->m_resultWidgetQueues[0].m_resultWidgetItems.size(), 1u);
+    ASSERT_EQ(panel->m_resultWidgetQueues[1].m_resultWidgetItems.size(), 1u);
+    ASSERT_EQ(panel->m_resultWidgetQueues[2].m_resultWidgetItems.size(), 2u);
     EXPECT_TRUE(dynamic_cast<Movra::ResultScreen::ResultTitleWidget*>(panel->m_resultWidgetQueues[0].m_resultWidgetItems[0].Get()));
     EXPECT_TRUE(dynamic_cast<Movra::ResultScreen::ResultLevelWidget*>(panel->m_resultWidgetQueues[1].m_resultWidgetItems[0].Get()));
     auto* money = dynamic_cast<Game::Meta::CustomMoneyProfitWidget*>(panel->m_resultWidgetQueues[2].m_resultWidgetItems[0].Get());
@@ -54,6 +72,18 @@ TEST_F(ResultPanelTemplate, ItsWidgetsQueueAndFitThePortraitScreenWithoutOverlap
                 money->claimMultiplierText && money->bonusValueText && money->levelValueText && money->coinsPanelAnchor &&
                 money->multiplierImage)
         << "every reference of the money widget resolves";
+    auto* board = dynamic_cast<Board::LeaderBoardWidget*>(panel->m_resultWidgetQueues[2].m_resultWidgetItems[1].Get());
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->button);
+    ASSERT_EQ(board->itemsSequence.size(), 5u);
+    EXPECT_EQ(board->firstPlaceIndex, 2);
+    EXPECT_EQ(board->secondPlaceIndex, 1);
+    for (const auto& item : board->itemsSequence) {
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->nameText && item->placeText && item->pointsText && item->backgroundImage && item->flagImage &&
+                    item->fadeGroup && !item->playerBack.Empty() && !item->botBack.Empty())
+            << item->GetGameObject()->Name();
+    }
 
     SetScreen(540, 960);
     Engine::UI::Canvas::ForceUpdateCanvases();
@@ -61,14 +91,18 @@ TEST_F(ResultPanelTemplate, ItsWidgetsQueueAndFitThePortraitScreenWithoutOverlap
     EXPECT_FLOAT_EQ(screen.width, 1080.0f);
     EXPECT_FLOAT_EQ(screen.height, 1920.0f);
 
-    // The three widgets apart; the money widget's parts apart and inside it.
-    std::vector<Engine::GameObject*> widgets;
-    for (const auto& queue : panel->m_resultWidgetQueues) widgets.push_back(queue.m_resultWidgetItems[0]->GetGameObject());
-    for (size_t i = 0; i < widgets.size(); ++i) {
-        EXPECT_TRUE(Inside(RectOf(widgets[i]), screen)) << widgets[i]->Name();
-        for (size_t j = i + 1; j < widgets.size(); ++j)
-            EXPECT_FALSE(Overlap(RectOf(widgets[i]), RectOf(widgets[j]))) << widgets[i]->Name() << " / " << widgets[j]->Name();
-    }
+    // Widgets of different queues apart (one queue shows one widget at a time).
+    for (size_t q = 0; q < panel->m_resultWidgetQueues.size(); ++q)
+        for (const auto& a : panel->m_resultWidgetQueues[q].m_resultWidgetItems) {
+            EXPECT_TRUE(Inside(RectOf(a->GetGameObject()), screen)) << a->GetGameObject()->Name();
+            for (size_t r = q + 1; r < panel->m_resultWidgetQueues.size(); ++r)
+                for (const auto& b : panel->m_resultWidgetQueues[r].m_resultWidgetItems)
+                    EXPECT_FALSE(Overlap(RectOf(a->GetGameObject()), RectOf(b->GetGameObject())))
+                        << a->GetGameObject()->Name() << " / " << b->GetGameObject()->Name();
+        }
+    // The board's rows, header and button apart and inside it; each row's parts apart and inside the row.
+    ExpectPartsApartInside(board->GetGameObject());
+    for (const auto& item : board->itemsSequence) ExpectPartsApartInside(item->GetGameObject());
     Engine::GameObject* moneyObject = money->GetGameObject();
     std::vector<Engine::GameObject*> parts;
     for (int i = 0; i < moneyObject->GetTransform()->ChildCount(); ++i) {
