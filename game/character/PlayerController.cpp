@@ -202,10 +202,8 @@ void PlayerController::Tick(float deltaTime) {
         m_openOutPending = false;
     }
     OpenOutStep(deltaTime);
-    // 3. Rolling contact: something other than the feet touches and the feet are off the floor.
-    // On the feet the limbs' touches of the body (hands on the thighs, a tucked
-    // crouch) are no roll, and a charge there keeps its crouch.
-    if (checks->IsCollision() && !checks->OnlyCanJumpCollision() && !checks->CanJump()) {
+    // 3. Rolling contact: something other than the feet touches.
+    if (checks->IsCollision() && !checks->OnlyCanJumpCollision()) {
         characterInIdle = false;
         if (holdTime > 0.0f && animationModule) animationModule->PlayRotateAnimation();
     }

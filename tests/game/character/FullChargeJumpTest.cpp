@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/character/ActiveRagdoll.h"
 #include "game/character/CollisionCheckManager.h"
+#include "game/character/CollisionChecker.h"
 #include "game/character/PlayerController.h"
 #include "game/meta/Shop/ShopData.h"
 #include "tests/support/HeroScope.h"
@@ -62,6 +63,24 @@ Flight FullChargeJump(const std::string& id, float wait, float hold) {
     f.tiltAfter = Tilt(*chest);
     f.hipsAfter = hips->Position().y;
     return f;
+}
+
+// Standing, the hands rest on the thighs and the arms on the chest: touches
+// of its own limbs, no contact for the sensors. Only the feet feel the ground,
+// so the crouch stays a crouch and a flip's tuck is no landing.
+TEST(StandingHero, OnlyItsFeetTouchSomething) {
+    HeroScope scope(TestSupport::SourceDir() / "assets");
+    ASSERT_TRUE(scope.Spawn());
+    scope.Seconds(1.0f);
+    auto& checks = *scope.Player()->collisionCheckManager;
+    EXPECT_TRUE(checks.CanJump());
+    EXPECT_TRUE(checks.OnlyCanJumpCollision());
+    for (const auto& checker : checks.checkers) {
+        if (!checker) continue;
+        const bool foot = std::any_of(checks.jumpCheckers.begin(), checks.jumpCheckers.end(),
+                                      [&](const auto& f) { return f.Get() == checker.Get(); });
+        EXPECT_EQ(checker->IsCollision(), foot) << checker->GetGameObject()->Name();
+    }
 }
 
 // The full charge from standing: one backflip and standing on the feet after
