@@ -13,6 +13,7 @@ struct PhysicsRegistration {
     static void AddBody(PhysicsWorld& w, Rigidbody* b) { w.AddBody(b); }
     static void RemoveBody(PhysicsWorld& w, Rigidbody* b) { w.RemoveBody(b); }
     static void BodyChanged(PhysicsWorld& w, Rigidbody* b) { w.BodyChanged(b); }
+    static void BodyTurnedDynamic(PhysicsWorld& w, Rigidbody* b) { w.BodyTurnedDynamic(b); }
     static void AddJoint(PhysicsWorld& w, Joint* j) { w.AddJoint(j); }
     static void RemoveJoint(PhysicsWorld& w, Joint* j) { w.RemoveJoint(j); }
     static void JointChanged(PhysicsWorld& w, Joint* j) { w.JointChanged(j); }

@@ -85,6 +85,12 @@ public:
                 synchronizeSingleMotionState(body);
         }
     }
+    // Bullet files a body as static when it is added without mass (a body
+    // that was kinematic then) and never simulates it after it gains one.
+    void Simulate(btRigidBody* body) {
+        if (m_nonStaticRigidBodies.findLinearSearch(body) == m_nonStaticRigidBodies.size())
+            m_nonStaticRigidBodies.push_back(body);
+    }
 
 protected:
     // The manifolds are fresh here: the last moment to cap how fast contacts push bodies apart.
@@ -257,6 +263,10 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
     m_bodiesSorted = false;
     m_pendingBodies.push_back(rb);
     m_structureDirty = true;
+}
+
+void PhysicsWorld::BodyTurnedDynamic(Rigidbody* rb) {
+    if (rb->m_world == this && rb->m_inWorld && rb->m_body) m_world->Simulate(rb->m_body.get());
 }
 
 void PhysicsWorld::BodyChanged(Rigidbody* rb) {

@@ -96,6 +96,8 @@ private:
     void AddBody(Rigidbody* body);
     void RemoveBody(Rigidbody* body);
     void BodyChanged(Rigidbody* body);
+    // A body in the world lost its kinematic flag.
+    void BodyTurnedDynamic(Rigidbody* body);
     void AddJoint(Joint* joint);
     void RemoveJoint(Joint* joint);
     void JointChanged(Joint* joint);

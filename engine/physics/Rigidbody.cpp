@@ -105,6 +105,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     m_body->clearForces();
     m_hasMoveTarget = false;
     ApplyMassProperties();
+    if (!kinematic && m_world) PhysicsRegistration::BodyTurnedDynamic(*m_world, this);
     ApplyGravityFlag();
     ApplyCollisionDetection();
 }

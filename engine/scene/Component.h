@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/Object.h"
 
@@ -43,6 +44,11 @@ public:
     // The component's type name as templates write it; registered types
     // override it.
     virtual std::string TypeName() const { return "Component"; }
+
+    // Asset validation builds each template without running any hook, then
+    // asks every component for problems its fields alone cannot show (a list
+    // that must name the components below it, say); each is one sentence.
+    virtual void CheckAuthoring(std::vector<std::string>& problems) const { (void)problems; }
 
 protected:
     Component();

@@ -401,6 +401,16 @@ InstantiateResult TryInstantiateNodes(const std::vector<const nlohmann::json*>& 
                 result.roots.push_back(root);
         }
         builder.ReadFields();
+        if (builder.errors.empty() && options.dryRun) {
+            std::vector<std::string> problems;
+            for (Component* c : builder.created) {
+                problems.clear();
+                c->CheckAuthoring(problems);
+                for (const auto& problem : problems)
+                    builder.errors.push_back(fmt::format("{}: object '{}', component '{}': {}", file,
+                                                         c->GetGameObject()->Path(), c->TypeName(), problem));
+            }
+        }
         if (!builder.errors.empty() || options.dryRun) {
             // Nothing half-built stays: the tree goes before any hook has run.
             DestroyAll(*world, result.roots);

@@ -155,6 +155,27 @@ TEST_F(PhysicsFixture, KinematicSwitchKeepsThePoseAndLeaksNoVelocity) {
     EXPECT_NEAR(rb->Velocity().y, -9.81f * 0.02f, 1e-3f);
 }
 
+// A body that joins the world kinematic (a hero frozen at its start point
+// before the first step) falls once it turns dynamic.
+TEST_F(PhysicsFixture, BodyAddedKinematicIsSimulatedOnceDynamic) {
+    GameObject* go = Ball("Body", {0, 10, 0}, 0.5f, 1.0f);
+    auto* rb = go->GetComponent<Rigidbody>();
+    rb->SetIsKinematic(true);
+    Steps(10);
+    EXPECT_FLOAT_EQ(go->GetTransform()->Position().y, 10.0f);
+    rb->SetIsKinematic(false);
+    Steps(10);
+    EXPECT_NEAR(rb->Velocity().y, -9.81f * 0.2f, 1e-2f);
+    EXPECT_LT(go->GetTransform()->Position().y, 9.9f);
+    rb->SetIsKinematic(true);  // and back again: held, then falling again
+    const float held = go->GetTransform()->Position().y;
+    Steps(5);
+    EXPECT_FLOAT_EQ(go->GetTransform()->Position().y, held);
+    rb->SetIsKinematic(false);
+    Steps(5);
+    EXPECT_NEAR(rb->Velocity().y, -9.81f * 0.1f, 1e-2f);
+}
+
 TEST_F(PhysicsFixture, KinematicBodyMovedByMovePositionPushesADynamicOne) {
     Ground();
     GameObject* pusher = Box("Pusher", {-2, 0.5f, 0}, {1, 1, 1}, 1.0f);

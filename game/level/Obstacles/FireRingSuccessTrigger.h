@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/scene/Component.h"
+
+namespace Movra::GameCore::Gameplay::Obstacles {
+
+// The volume inside a fire ring: tells the ring the hero went through, at
+// most once per `cooldown` seconds of game time.
+class FireRingSuccessTrigger final : public Engine::Component {
+public:
+    std::string TypeName() const override { return "Movra.GameCore.Gameplay.Obstacles.FireRingSuccessTrigger"; }
+
+    float cooldown = 5.0f;
+    Engine::Event<Engine::Collider&> OnTriggered;
+
+    void OnTriggerEnter(Engine::Collider& other) override;
+
+private:
+    double lastTriggeredTime = -3.4028234663852886e38;  // the most negative float: the first entry counts
+};
+
+}  // namespace Movra::GameCore::Gameplay::Obstacles
