@@ -1,5 +1,7 @@
 #include "game/flow/CustomGameConfig.h"
 
+#include "engine/di/Container.h"
+
 namespace Movra::GameCore::Main {
 
 namespace {
@@ -20,5 +22,9 @@ const auto declaration =
 }  // namespace
 
 CustomGameConfig::~CustomGameConfig() = default;
+
+void CustomGameConfig::BindInstance(Engine::DI::Container& container, const std::shared_ptr<Engine::ConfigAsset>& self) {
+    container.Bind<CustomGameConfig>().FromInstance(std::static_pointer_cast<CustomGameConfig>(self));
+}
 
 }  // namespace Movra::GameCore::Main

@@ -3,15 +3,18 @@
 #include <cstdint>
 
 #include "framework/analytics/RemoteConfig.h"
+#include "framework/modules/LoadingModuleConfig.h"
 
 namespace Movra::GameCore::Main {
 
 // The game's economy and level switches, a configuration asset; each field
 // can be replaced by a remote integer under its key (booleans: 0 is false).
-// The values here are those of a fresh asset.
-class CustomGameConfig final : public Core::Analytics::RemoteConfig {
+// The values here are those of a fresh asset. Loaded with the game core
+// module (one of its configs), which binds it under its class.
+class CustomGameConfig final : public Core::Analytics::RemoteConfig, public Movra::Modules::IInstanceBinding {
 public:
     ~CustomGameConfig() override;
+    void BindInstance(Engine::DI::Container& container, const std::shared_ptr<Engine::ConfigAsset>& self) override;
 
     int32_t winReward = 20;                      // "win_reward": coins for a won level
     int32_t shop_buy_cost = 500;                 // "shop_buy_cost": price of a random skin

@@ -2,7 +2,6 @@
 
 #include "engine/di/Container.h"
 #include "game/character/PlayerSettings.h"
-#include "game/flow/CustomGameConfig.h"
 #include "game/input/GameInputController.h"
 #include "game/level/LevelProgressController.h"
 #include "game/level/TrampolineConfig.h"
@@ -10,7 +9,6 @@
 namespace Game::Installers {
 
 void SettingsInstaller::InstallBindings(Engine::DI::Container& container) {
-    if (gameConfig) container.Bind<Movra::GameCore::Main::CustomGameConfig>().FromInstance(gameConfig);
     if (playerSettings) container.Bind<Character::PlayerSettings>().FromInstance(playerSettings);
     if (trampolineConfig) container.Bind<Test::TrampolineConfig>().FromInstance(trampolineConfig);
 }

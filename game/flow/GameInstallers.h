@@ -11,20 +11,17 @@ class PlayerSettings;
 namespace Test {
 class TrampolineConfig;
 }
-namespace Movra::GameCore::Main {
-class CustomGameConfig;
-}
 
 namespace Game::Installers {
 
 // The game scene's settings: each configuration asset given is bound as that
-// instance, in this order: the game configuration, the hero's PlayerSettings,
-// the finale's TrampolineConfig. One not given is not bound (its readers keep
-// their code defaults). The flip settings and their controller, the ability
-// decorators and the see-through settings join this list with their classes.
+// instance, in this order: the hero's PlayerSettings, the finale's
+// TrampolineConfig. One not given is not bound (its readers keep their code
+// defaults). The flip settings and their controller, the ability decorators
+// and the see-through settings join this list with their classes. The game's
+// CustomGameConfig comes with the game core module.
 class SettingsInstaller final : public Engine::DI::Installer {
 public:
-    std::shared_ptr<Movra::GameCore::Main::CustomGameConfig> gameConfig;
     std::shared_ptr<Character::PlayerSettings> playerSettings;
     std::shared_ptr<Test::TrampolineConfig> trampolineConfig;
 

@@ -136,7 +136,7 @@ std::string Describe(const Engine::Component* component) {
 }  // namespace
 
 void CustomLevelView::Inject(Engine::DI::Container& container) {
-    using Modules::Core::Modules::Scripts::Model::GameData::GameDataModel;
+    using ::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel;
     gameDataModel = container.TryResolve<GameDataModel>();
     inputController = container.TryResolve<Game::Input::GameInputController>();
     levelResult = container.TryResolve<ILevelResult>();

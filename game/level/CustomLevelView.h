@@ -92,7 +92,7 @@ private:
     bool StabilizeAfterFinish() const;
     bool TrampolineEnabled() const;
 
-    std::shared_ptr<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameDataModel;
+    std::shared_ptr<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameDataModel;
     std::shared_ptr<Game::Input::GameInputController> inputController;
     std::shared_ptr<ILevelResult> levelResult;
     std::shared_ptr<ISkinController> skinController;

@@ -6,7 +6,7 @@
 
 namespace Movra::GameCore::Gameplay {
 
-using Modules::Core::Modules::Scripts::Model::GameData::GameDataModel;
+using ::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel;
 
 LevelProgressController::LevelProgressController(Engine::DI::Container& container)
     : gameDataModel(container.TryResolve<GameDataModel>()) {}

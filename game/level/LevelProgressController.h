@@ -19,7 +19,7 @@ namespace Movra::GameCore::Gameplay {
 class LevelProgressController {
 public:
     explicit LevelProgressController(Engine::DI::Container& container);
-    LevelProgressController(std::shared_ptr<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> model);
+    LevelProgressController(std::shared_ptr<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> model);
 
     Engine::Event<float> OnLevelProgressChanged;
 
@@ -27,7 +27,7 @@ public:
     void PlayerUpdatePosition(const Engine::Vector3& position);
 
 private:
-    std::shared_ptr<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameDataModel;
+    std::shared_ptr<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameDataModel;
 };
 
 }  // namespace Movra::GameCore::Gameplay

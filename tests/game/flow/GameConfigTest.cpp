@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "game/input/GameInputController.h"
 #include "game/level/LevelProgressController.h"
 #include "game/level/TrampolineConfig.h"
+#include "tests/support/RunBinary.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -85,18 +87,41 @@ INSTANTIATE_TEST_SUITE_P(
         RemoteCase{"FieldNamesAreNotKeys", R"({"winReward": "99", "interstitialStartLevel": "9"})", "{}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The program loads the asset with the game core module, applies the data
+// folder's remote values and reports the result under "config".
+TEST(GameConfigRun, RemoteValuesShowInTheRunReport) {
+    TestSupport::TempDir data;
+    {
+        std::ofstream remote(data.Path() / "remote_config.json");
+        remote << R"({"win_reward": "0", "enable_trampoline": "1"})";
+    }
+    const auto run = TestSupport::RunRagflip(
+        {"--headless", "--seconds", "2", "--data-dir", data.Path().string(), "--report"}, {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    json report;
+    for (size_t start = 0; start < run.out.size();) {
+        size_t end = run.out.find('\n', start);
+        if (end == std::string::npos) end = run.out.size();
+        json line = json::parse(run.out.substr(start, end - start), nullptr, false);
+        if (line.is_object() && line.contains("config")) report = line;
+        start = end + 1;
+    }
+    ASSERT_TRUE(report.contains("config")) << run.out;
+    EXPECT_EQ(report["config"]["CustomGameConfig"], json::parse(R"({"win_reward": 0, "shop_buy_cost": 500,
+        "shop_ads_coins": 500, "enable_trampoline": true, "stabilaze_player_after_finish": true,
+        "level_to_show_interstitial": 1})"));
+}
+
 // ---- installers ------------------------------------------------------------------------
 
 TEST(GameInstallers, SettingsBindTheInstancesGivenAndNothingElse) {
     Engine::DI::Container container("Scene");
     auto installer = std::make_shared<Game::Installers::SettingsInstaller>();
-    installer->gameConfig = std::make_shared<CustomGameConfig>();
-    installer->trampolineConfig = std::make_shared<::Test::TrampolineConfig>();
+    installer->playerSettings = std::make_shared<Game::Character::PlayerSettings>();
     container.Installers().push_back(installer);
     container.Build(nullptr);
-    EXPECT_EQ(container.Resolve<CustomGameConfig>(), installer->gameConfig);
-    EXPECT_EQ(container.Resolve<::Test::TrampolineConfig>(), installer->trampolineConfig);
-    EXPECT_FALSE(container.HasBinding<Game::Character::PlayerSettings>()) << "none was given";
+    EXPECT_EQ(container.Resolve<Game::Character::PlayerSettings>(), installer->playerSettings);
+    EXPECT_FALSE(container.HasBinding<::Test::TrampolineConfig>()) << "none was given";
 }
 
 // The level scope makes its own touch controller and progress, and sees the

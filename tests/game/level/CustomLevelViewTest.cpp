@@ -47,6 +47,22 @@ TEST_F(LevelFixture, ShowingFreezesTheHeroAtTheStartAndStartingArmsInputAndPhysi
     EXPECT_EQ(completes + fails, 0);
 }
 
+// Level triggers meet only the hero's layer: a crate falling through the
+// finish and into the death zone reports nothing.
+TEST_F(LevelFixture, OnlyTheHeroMeetsTheLevelTriggers) {
+    Level();
+    Show();
+    view->StartLevel();
+    ASSERT_TRUE(StepUntil([&] { return Hero()->IsCollision(); }));
+    for (int layer : {0, LevelLayers::LevelTrigger, 10}) {
+        GameObject* crate = Box("Crate", {3.2f, 2.5f, 8}, {0.4f, 0.4f, 0.4f}, 1.0f);
+        crate->SetLayer(layer);
+    }
+    Steps(100);
+    EXPECT_EQ(completes + fails, 0);
+    EXPECT_TRUE(input->InputEnabled());
+}
+
 // ---- the finish ------------------------------------------------------------------
 
 struct FinishCase {

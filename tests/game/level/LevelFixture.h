@@ -85,7 +85,7 @@ private:
 // point), one at a time, as the skin controller does.
 class StandInSkins final : public Movra::GameCore::Gameplay::ISkinController {
 public:
-    std::shared_ptr<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameData;
+    std::shared_ptr<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameData;
     std::shared_ptr<Movra::GameCore::Gameplay::ILevelResult> levelResult;
     std::vector<std::string>* log = nullptr;
     Engine::Ref<StandInHero> hero;
@@ -137,8 +137,8 @@ struct LevelFixture : TestSupport::PhysicsFixture {
     Engine::DI::Container container{"Level"};
     std::shared_ptr<Movra::GameCore::Gameplay::StateManagerProxy> hub =
         std::make_shared<Movra::GameCore::Gameplay::StateManagerProxy>();
-    std::shared_ptr<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameData =
-        std::make_shared<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>();
+    std::shared_ptr<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameData =
+        std::make_shared<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>();
     std::shared_ptr<Game::Input::GameInputController> input = std::make_shared<Game::Input::GameInputController>();
     std::shared_ptr<Movra::GameCore::Main::CustomGameConfig> gameConfig =
         std::make_shared<Movra::GameCore::Main::CustomGameConfig>();
@@ -161,7 +161,7 @@ struct LevelFixture : TestSupport::PhysicsFixture {
         skins->log = &events;
         container.Bind<Movra::GameCore::Gameplay::ILevelResult>().FromInstance(
             std::static_pointer_cast<Movra::GameCore::Gameplay::ILevelResult>(hub));
-        container.Bind<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>().FromInstance(gameData);
+        container.Bind<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>().FromInstance(gameData);
         container.Bind<Game::Input::GameInputController>().FromInstance(input);
         container.Bind<Movra::GameCore::Main::CustomGameConfig>().FromInstance(gameConfig);
         container.Bind<::Test::TrampolineConfig>().FromInstance(trampolineConfig);
