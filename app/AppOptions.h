@@ -28,11 +28,14 @@ struct AppOptions {
     // Windowed: PNGs of the frames at these times; the run ends after the last.
     std::vector<ScreenshotRequest> screenshots;
     std::string showModule;           // a module shown by name once the boot has completed
+    bool autoplay = false;            // a bot plays the levels through the touch stream, then the run ends
+    std::optional<int> level;         // play from this catalogue entry (1-based); with --autoplay, this one alone
 };
 
 // The limits of a run's length: longer asks are mistakes, not runs.
 constexpr double kMaxRunSeconds = 1e7;
 constexpr long kMaxRunFrames = 2147483647;  // below 2^31
+constexpr int kMaxLevel = 100000;
 
 // Parses argv. On a bad command line prints one line to standard error and
 // answers the exit code to use (2); on --help prints the help and answers 0.

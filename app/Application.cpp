@@ -27,6 +27,9 @@
 #include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
 #include "game/flow/CustomStates.h"
+#include "game/flow/CataloguePlay.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "framework/gamecore/GameCoreModule.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/commands/AssetsProvider.h"
@@ -128,6 +131,8 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
 
 Application::~Application() {
     Loading::CoreLoader::OnBootCompleted().RemoveAllOf(this);
+    m_bot.reset();
+    m_catalogue.reset();
     m_container.reset();
     Movra::Core::Commands::NetworkExtension::SetWebRequests({});
     m_renderer.reset();
@@ -204,7 +209,29 @@ void Application::OnBootCompleted() {
         return;
     }
     // A scene asked for by name is shown as it is.
-    if (m_options.scene.empty()) ShowWelcomePopup();
+    if (!m_options.scene.empty()) return;
+    ShowWelcomePopup();
+    StartPlaying();
+}
+
+void Application::StartPlaying() {
+    auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr;
+    auto cores = modules ? modules->Container().GetModulesRealisation<Movra::GameCore::Main::GameCoreModule>()
+                         : std::vector<Movra::GameCore::Main::GameCoreModule*>{};
+    if (cores.empty() || !cores.front()->InjectionContainer()) {
+        Engine::Log::Error("No game core: the levels are not played");
+        return;
+    }
+    Engine::DI::Container& core = *cores.front()->InjectionContainer();
+    m_catalogue = std::make_unique<Game::Flow::CataloguePlay>(*m_loop, core);
+    const int first = m_options.level ? *m_options.level - 1 : 0;
+    if (m_options.autoplay) {  // before the first show, which may start the level at once
+        Game::Autoplay::AutoplayBot::Options bot;
+        bot.firstIndex = first;
+        bot.onlyFirst = m_options.level.has_value();
+        m_bot = std::make_unique<Game::Autoplay::AutoplayBot>(*m_loop, core, *m_catalogue, m_services.report, bot);
+    }
+    m_catalogue->Play(first);
 }
 
 void Application::ShowWelcomePopup() {
@@ -238,6 +265,8 @@ int Application::Run() {
     if (m_startFailure) return *m_startFailure;
     if (m_options.frames != 0) m_loop->Run([this] { return ShouldStop(); });
     if (m_settings) m_settings->OnApplicationQuit();
+    // The bot's levels, also when the run ended before it was done.
+    if (m_bot && !m_bot->Done()) m_services.report->Set("levels", m_bot->ResultsJson());
 
     if (m_options.report) {
         Engine::RunReport& report = *m_services.report;
@@ -266,6 +295,10 @@ int Application::Run() {
     if (!m_bootCompleted) {
         Engine::Log::Error("The boot did not complete within the run ({} frames, {:.2f} s)", m_framesRun,
                            Engine::Time::unscaledTime);
+        return 1;
+    }
+    if (m_options.autoplay && m_options.scene.empty() && (!m_bot || !m_bot->AllFinished())) {
+        Engine::Log::Error("Autoplay: a level was left unfinished");
         return 1;
     }
     return 0;

@@ -96,6 +96,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: $RAGFLIP_ASSETS, else the repository's assets/)");
     cli.add_option("--scene", options.scene, "Load this scene of the build list after the boot instead of the game scene");
     cli.add_option("--show-module", options.showModule, "Show the module NAME (e.g. RateUsModule) after the boot");
+    cli.add_flag("--autoplay", options.autoplay, "A bot plays every level (or --level N alone) by touches, then the run ends");
+    int level = 0;
+    auto* levelOpt = cli.add_option("--level", level, "Play from catalogue entry N (1-based)")
+                         ->check(CLI::Range(1, kMaxLevel));
     cli.add_option("--screenshot", shotPaths, "Save a PNG of the window to FILE (repeatable); quit after the last")
         ->allow_extra_args(false);
     cli.add_option("--at", shotTimes, "Seconds after start at which the screenshot of the same position is taken (default 1)")
@@ -120,6 +124,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
 
     if (framesOpt->count() > 0) options.frames = frames;
     if (secondsOpt->count() > 0) options.seconds = seconds;
+    if (levelOpt->count() > 0) options.level = level;
     (void)Engine::Log::ParseLevel(logLevel, options.logLevel);  // the check above allows only known names
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     return std::nullopt;
