@@ -10,7 +10,11 @@
 #include "framework/gamecore/Levels/LevelsConfig.h"
 #include "framework/gamecore/Levels/RepeatLevelsConfig.h"
 #include "framework/gamecore/LevelsConfigAddressable.h"
+#include "framework/gamecore/States/LevelEndStates.h"
+#include "framework/gamecore/States/LevelStartState.h"
 #include "framework/gamecore/States/LoadingState.h"
+#include "framework/gamecore/States/MenuState.h"
+#include "framework/gamecore/States/SubLevelStartState.h"
 
 namespace Movra::GameCore {
 
@@ -102,10 +106,18 @@ void DeclareTypes() {
 void RegisterGameCoreTypes() {
     static const bool declared = (Movra::Modules::RegisterModuleTypes(), DeclareTypes(), Main::RegisterGameCoreModule(), true);
     (void)declared;
+    using namespace Gameplay::States;
     auto& behaviours = Engine::StateMachineBehaviourRegistry::Global();
-    if (!behaviours.Contains("LoadingState")) behaviours.Register<Gameplay::States::LoadingState>("LoadingState");
-    if (!behaviours.Contains("SubLevelCompleteState"))
-        behaviours.Register<Gameplay::States::SubLevelCompleteState>("SubLevelCompleteState");
+    auto add = [&behaviours]<typename T>(const char* name, T*) {
+        if (!behaviours.Contains(name)) behaviours.Register<T>(name);
+    };
+    add("LoadingState", static_cast<LoadingState*>(nullptr));
+    add("MenuState", static_cast<MenuState*>(nullptr));
+    add("LevelStartState", static_cast<LevelStartState*>(nullptr));
+    add("SubLevelStartState", static_cast<SubLevelStartState*>(nullptr));
+    add("SubLevelCompleteState", static_cast<SubLevelCompleteState*>(nullptr));
+    add("LevelCompleteState", static_cast<LevelCompleteState*>(nullptr));
+    add("LevelFailState", static_cast<LevelFailState*>(nullptr));
 }
 
 }  // namespace Movra::GameCore

@@ -1,6 +1,9 @@
 #include "game/flow/GameInstallers.h"
 
 #include "engine/di/Container.h"
+#include "engine/di/InstallerRegistry.h"
+#include "game/flow/AdsDisplayController.h"
+#include "game/ui/FoldPanel.h"
 #include "game/character/PlayerSettings.h"
 #include "game/input/GameInputController.h"
 #include "game/level/LevelProgressController.h"
@@ -17,6 +20,18 @@ void LevelInstaller::InstallBindings(Engine::DI::Container& container) {
     container.BindInterfacesAndSelfTo<Input::GameInputController, Engine::DI::IInitializable, Engine::DI::ITickable>()
         .AsSingle();
     container.Bind<Movra::GameCore::Gameplay::LevelProgressController>().AsSingle();
+}
+
+void FlowInstaller::InstallBindings(Engine::DI::Container& container) {
+    container.Bind<UI::Panels::Fold::FoldPanelController>().AsSingle();
+    container.BindInterfacesAndSelfTo<Movra::GameCore::Gameplay::AdsDisplayController,
+                                      Movra::GameCore::Gameplay::IAdsDisplayController>()
+        .AsSingle();
+}
+
+void FlowInstaller::Register() {
+    if (!Engine::DI::InstallerRegistry::Has(Name))
+        Engine::DI::InstallerRegistry::Register(Name, [] { return std::shared_ptr<Engine::DI::Installer>(std::make_shared<FlowInstaller>()); });
 }
 
 }  // namespace Game::Installers

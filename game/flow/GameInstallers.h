@@ -43,4 +43,15 @@ public:
     void InstallBindings(Engine::DI::Container& container) override;
 };
 
+// The game core module's game services, named "Game.Installers.FlowInstaller"
+// in its context: the fold transition's controller and the interstitial gate,
+// each shared by the game's states and panels.
+class FlowInstaller final : public Engine::DI::Installer {
+public:
+    static constexpr const char* Name = "Game.Installers.FlowInstaller";
+    void InstallBindings(Engine::DI::Container& container) override;
+    // Makes the name known to contexts (idempotent).
+    static void Register();
+};
+
 }  // namespace Game::Installers

@@ -332,6 +332,8 @@ void CustomLevelView::ReviveLevel() {
 
 void CustomLevelView::DeInitialize() {
     LevelInfo::DeInitialize();
+    // A hidden level is no longer the one shown: a state asking for it gets none.
+    if (gameDataModel && gameDataModel->CustomLevelView.Get() == this) gameDataModel->CustomLevelView = Engine::Ref<Engine::Component>();
     DisarmAll();
     if (TrampolineAbility* finale = trampolineAbility.Get()) {
         finale->OnFail.Remove(this, &CustomLevelView::ProcessFailTrampoline);

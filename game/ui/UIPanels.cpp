@@ -7,22 +7,27 @@ constexpr const char* kLoading = "ff2bb62757073c44e4a0f644820a2dd1";
 constexpr const char* kConfirm = "4949a4f2d867d0eb2dcf975d85488cc7";
 constexpr const char* kDialogue = "d2e5c009703bf5ac27d6df969af659e1";
 constexpr const char* kNotification = "efd548e07f240b06d76844830c6fcbb9";
+constexpr const char* kMenu = "69db50b0555876a4f34cfcc66ffe9153";
+constexpr const char* kGame = "edd85ceffb3e243588b4d9e28e09c333";
+constexpr const char* kDefeat = "9e6305ab4bb8b2023ed6f1e7b5e30d63";
+constexpr const char* kFold = "ea73678e95c28d5ae21a6302b183a42d";
+constexpr const char* kResult = "d54435c545729e93bf698278ba30c06a";
 constexpr const char* kPlaceholder = UIPanels::kPlaceholderPanel;
 }  // namespace
 
 const Movra::UI::PanelGuidMap UIPanels::Panels = {
-    {"Game.UI.Panels.Menu.CustomMenuPanel", kPlaceholder},
-    {"Game.UI.Panels.Game.GamePanel", kPlaceholder},
-    {"Game.UI.Panels.Defeat.DefeatPanel", kPlaceholder},
+    {"Game.UI.Panels.Menu.CustomMenuPanel", kMenu},
+    {"Game.UI.Panels.Game.GamePanel", kGame},
+    {"Game.UI.Panels.Defeat.DefeatPanel", kDefeat},
     {"Game.UI.Panels.WIn.WinPanel", kPlaceholder},
     {"Game.UI.Panels.Reward.RewardPanel", kPlaceholder},
-    {"Game.UI.Panels.Fold.FoldPanel", kPlaceholder},
+    {"Game.UI.Panels.Fold.FoldPanel", kFold},
     {"Game.UI.Panels.Settings.CustomSettingsPanel", kPlaceholder},
     {"Game.UI.Panels.Shop.ShopPanel", kPlaceholder},
     {"Game.Tutorial.UI.TutorialPanel", kPlaceholder},
     {"UI.Panels.CustomCoinsPanel", kPlaceholder},
     {"UI.Panels.CustomGameCoinsPanel", kPlaceholder},
-    {"Movra.ResultScreen.UI.Panels.ResultPanel", kPlaceholder},
+    {"Movra.ResultScreen.UI.Panels.ResultPanel", kResult},
     {"Movra.ResultScreen.UI.Panels.RestartPanel", kPlaceholder},
     {"Movra.ResultScreen.UI.Panels.LosePanel", kPlaceholder},
     {"Meta.UI.MessageBoards.LoadingPanel", kLoading},

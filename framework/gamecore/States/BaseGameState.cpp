@@ -1,5 +1,6 @@
 #include "framework/gamecore/States/BaseGameState.h"
 
+#include "engine/anim/AnimatorController.h"
 #include "engine/di/Container.h"
 #include "framework/data/User.h"
 #include "framework/gamecore/DataModel.h"
@@ -56,7 +57,16 @@ void BaseGameState::OnStateEnter(Engine::Animator& animator, const Engine::Anima
     if (GameStateListener) GameStateListener->OnStateEnter(*this);
 }
 
-void BaseGameState::OnStateUpdate(Engine::Animator&, const Engine::AnimatorStateInfo&, int) { OnUpdate(); }
+void BaseGameState::OnStateUpdate(Engine::Animator& animator, const Engine::AnimatorStateInfo&, int) {
+    // This evaluation found no transition: a trigger still set was raised
+    // where it leads nowhere (a late event), and must not fire a transition
+    // in some later state.
+    if (const auto& controller = animator.Controller())
+        for (const auto& parameter : controller->parameters)
+            if (parameter.type == Engine::AnimatorParameterType::Trigger && animator.GetBool(parameter.name))
+                animator.ResetTrigger(parameter.name);
+    OnUpdate();
+}
 
 void BaseGameState::OnStateExit(Engine::Animator&, const Engine::AnimatorStateInfo&, int) {
     if (GameStateListener) GameStateListener->OnStateExit(*this);

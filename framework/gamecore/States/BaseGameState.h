@@ -28,7 +28,9 @@ namespace Movra::GameCore::Gameplay::States {
 // IsOnState, OnEnter, the listener's OnStateEnter. Leaving runs the
 // listener's OnStateExit, OnExit, clears IsOnState and unsubscribes in the
 // reverse order. Level fail is not subscribed here: only the sub-level state
-// listens to it, so a fail in any other state changes nothing.
+// listens to it, so a fail in any other state changes nothing. An evaluation
+// that finds no transition clears the triggers still set before the state's
+// per-frame hook: a trigger that led nowhere is not kept for a later state.
 class BaseGameState : public Engine::StateMachineBehaviour {
 public:
     ~BaseGameState() override;

@@ -223,36 +223,43 @@ TEST_F(GameStates, TheGraphOfTheGame) {
     Frames(3);
     EXPECT_EQ(StateName(*machine), "menu");
 
+    // One evaluation per step: states that move on by themselves (level start,
+    // sub-level complete, revive) are seen for one frame, then pass on.
     struct Step {
-        const char* trigger;
-        int sublevels;  // -1: leave it
+        const char* trigger;  // null: the state moves on by itself
+        int sublevels;        // -1: leave it
         const char* expected;
     };
     const Step steps[] = {
         {"OnNext", -1, "level_start"},
-        {"OnNext", -1, "sublevel"},
-        {"OnLevelComplete", 1, "sublevel"},  // through sub-level complete, which moves on by itself
+        {nullptr, -1, "sublevel"},
+        {"OnLevelComplete", 1, "sublevel_complete"},
+        {nullptr, -1, "sublevel"},
         {"OnLevelComplete", 0, "level_complete"},
         {"OnNext", -1, "level_start"},
-        {"OnNext", -1, "sublevel"},
+        {nullptr, -1, "sublevel"},
         {"OnLevelFail", -1, "level_fail"},
         {"OnLevelRestart", -1, "revive"},
-        {"OnNext", -1, "sublevel"},
+        {nullptr, -1, "sublevel"},
         {"OnLevelFail", -1, "level_fail"},
         {"OnMenu", -1, "menu"},
         {"OnNext", -1, "level_start"},
-        {"OnNext", -1, "sublevel"},
+        {nullptr, -1, "sublevel"},
+        {"OnLevelFail", -1, "level_fail"},
+        {"OnNext", -1, "menu"},  // the failed level stays shown: a new attempt goes through the menu
+        {"OnNext", -1, "level_start"},
+        {nullptr, -1, "sublevel"},
         {"OnMenu", -1, "menu"},
         {"OnNext", -1, "level_start"},
-        {"OnNext", -1, "sublevel"},
+        {nullptr, -1, "sublevel"},
         {"OnLevelComplete", 0, "level_complete"},
         {"OnMenu", -1, "menu"},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(std::string(step.trigger) + " -> " + step.expected);
+        SCOPED_TRACE(std::string(step.trigger ? step.trigger : "(by itself)") + " -> " + step.expected);
         if (step.sublevels >= 0) machine->SetInteger("sublevels", step.sublevels);
-        machine->SetTrigger(step.trigger);
-        Frames(3);
+        if (step.trigger) machine->SetTrigger(step.trigger);
+        Frames(1);
         EXPECT_EQ(StateName(*machine), step.expected);
     }
 }

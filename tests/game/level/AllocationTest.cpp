@@ -41,7 +41,7 @@ TEST_F(LevelFixture, StepsOfALevelInPlayAllocateNothing) {
     view->StartLevel();
     Movra::GameCore::Gameplay::LevelProgressController progress(gameData);
     float last = -1.0f;
-    progress.OnLevelProgressChanged.Add([&](float p) { last = p; }).Release();
+    Engine::Connection listening = progress.OnLevelProgressChanged.Add([&](float p) { last = p; });
     auto run = [&](int steps) {
         for (int i = 0; i < steps; ++i) {
             Steps(1);

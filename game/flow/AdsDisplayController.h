@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Engine::DI {
+class Container;
+}
+namespace Movra::Core::Ads {
+class IAds;
+}
+
+namespace Movra::GameCore::Gameplay {
+
+// The game's gate in front of interstitials.
+class IAdsDisplayController {
+public:
+    virtual ~IAdsDisplayController() = default;
+    // Asks for an interstitial at `placement`; `onClosed` (may be empty) runs
+    // when it is over, or at once when none shows.
+    virtual void ShowInterstitial(const std::string& placement, std::function<void()> onClosed) = 0;
+};
+
+// Passes every request to the advertising service; the start-level and
+// reachability rules come with the ad manager.
+class AdsDisplayController final : public IAdsDisplayController {
+public:
+    explicit AdsDisplayController(Engine::DI::Container& container);
+    explicit AdsDisplayController(std::shared_ptr<Core::Ads::IAds> ads) : m_ads(std::move(ads)) {}
+
+    void ShowInterstitial(const std::string& placement, std::function<void()> onClosed) override;
+
+private:
+    std::shared_ptr<Core::Ads::IAds> m_ads;
+};
+
+}  // namespace Movra::GameCore::Gameplay
