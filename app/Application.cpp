@@ -27,9 +27,9 @@
 #include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
 #include "game/flow/CustomStates.h"
-#include "game/flow/CataloguePlay.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "framework/gamecore/GameCoreModule.h"
+#include "framework/data/User.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/commands/AssetsProvider.h"
@@ -132,7 +132,6 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
 Application::~Application() {
     Loading::CoreLoader::OnBootCompleted().RemoveAllOf(this);
     m_bot.reset();
-    m_catalogue.reset();
     m_container.reset();
     Movra::Core::Commands::NetworkExtension::SetWebRequests({});
     m_renderer.reset();
@@ -215,6 +214,7 @@ void Application::OnBootCompleted() {
 }
 
 void Application::StartPlaying() {
+    if (!m_options.autoplay && !m_options.level) return;
     auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr;
     auto cores = modules ? modules->Container().GetModulesRealisation<Movra::GameCore::Main::GameCoreModule>()
                          : std::vector<Movra::GameCore::Main::GameCoreModule*>{};
@@ -223,15 +223,17 @@ void Application::StartPlaying() {
         return;
     }
     Engine::DI::Container& core = *cores.front()->InjectionContainer();
-    m_catalogue = std::make_unique<Game::Flow::CataloguePlay>(*m_loop, core);
     const int first = m_options.level ? *m_options.level - 1 : 0;
-    if (m_options.autoplay) {  // before the first show, which may start the level at once
-        Game::Autoplay::AutoplayBot::Options bot;
-        bot.firstIndex = first;
-        bot.onlyFirst = m_options.level.has_value();
-        m_bot = std::make_unique<Game::Autoplay::AutoplayBot>(*m_loop, core, *m_catalogue, m_services.report, bot);
+    if (!m_options.autoplay) {
+        // The menu's start button plays the player's current level.
+        if (auto user = core.TryResolve<::Modules::Core::Modules::Scripts::Model::User::User>())
+            user->Data().CurrentLevelIndex.SetValue(first);
+        return;
     }
-    m_catalogue->Play(first);
+    Game::Autoplay::AutoplayBot::Options bot;
+    bot.firstIndex = first;
+    bot.onlyFirst = m_options.level.has_value();
+    m_bot = std::make_unique<Game::Autoplay::AutoplayBot>(*m_loop, core, m_services.report, bot);
 }
 
 void Application::ShowWelcomePopup() {

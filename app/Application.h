@@ -28,9 +28,6 @@ class SettingsStore;
 namespace Movra::Modules::Core::Loading {
 struct BootTrace;
 }
-namespace Game::Flow {
-class CataloguePlay;
-}
 namespace Game::Autoplay {
 class AutoplayBot;
 }
@@ -76,7 +73,7 @@ private:
     void OnBootCompleted();
     // The demo of the panel manager: a confirmation pop-up after boot.
     void ShowWelcomePopup();
-    // The game scene's levels: the catalogue played from --level, the bot on it with --autoplay.
+    // --level: the menu plays that level; --autoplay: the bot plays from it.
     void StartPlaying();
 
     AppOptions m_options;
@@ -91,7 +88,6 @@ private:
     std::unique_ptr<Engine::SceneManager> m_scenes;
     std::shared_ptr<Movra::Modules::Core::Loading::BootTrace> m_bootTrace;
     std::unique_ptr<Engine::DI::Container> m_container;
-    std::unique_ptr<Game::Flow::CataloguePlay> m_catalogue;  // plays the levels until the flow's states do
     std::unique_ptr<Game::Autoplay::AutoplayBot> m_bot;
     bool m_bootCompleted = false;
     bool m_screenshotMissed = false;

@@ -16,8 +16,12 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
-#include "framework/gamecore/GameStateInterfaces.h"
-#include "game/flow/CataloguePlay.h"
+#include "framework/data/User.h"
+#include "framework/gamecore/GameCoreConfig.h"
+#include "framework/gamecore/LevelLoader.h"
+#include "framework/gamecore/Levels/LevelsConfig.h"
+#include "framework/gamecore/StateManagerProxy.h"
+#include "game/flow/CustomStates.h"
 #include "game/level/Coins/LevelCoinsCounter.h"
 #include "game/level/CustomLevelView.h"
 #include "game/level/IPlayerController.h"
@@ -45,25 +49,36 @@ constexpr uint32_t kCourseMask =
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCore, Flow::CataloguePlay& flow,
+AutoplayBot::AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCore,
                          std::shared_ptr<Engine::RunReport> report, Options options)
-    : m_loop(loop),
-      m_gameCore(gameCore),
-      m_flow(flow),
-      m_report(std::move(report)),
-      m_options(options),
-      m_touches(loop) {
-    m_results_hub = gameCore.TryResolve<Movra::GameCore::Gameplay::ILevelResult>();
-    if (m_results_hub) m_onFail = m_results_hub->OnLevelFailEvent().Add([this] { OnFail(); });
-    m_onStarted = m_flow.Started.Add([this] { OnStarted(); });
-    m_onCompleted = m_flow.Completed.Add([this](int index) { OnCompleted(index); });
+    : m_loop(loop), m_gameCore(gameCore), m_report(std::move(report)), m_options(options), m_touches(loop) {
+    m_hub = gameCore.TryResolve<Movra::GameCore::Gameplay::StateManagerProxy>();
+    m_loader = gameCore.TryResolve<Movra::GameCore::Gameplay::LevelLoader>();
+    m_user = gameCore.TryResolve<::Modules::Core::Modules::Scripts::Model::User::User>();
+    if (auto config = gameCore.TryResolve<Movra::GameCore::Main::GameCoreConfig>(); config && config->LevelsConfig())
+        m_authored = static_cast<int>(config->LevelsConfig()->Levels.size());
+    if (!m_hub || !m_loader || !m_user) {
+        Engine::Log::Error("Autoplay: the game core has no state hub, level loader or player record; nothing is played");
+        return;
+    }
+    m_onFail = m_hub->OnLevelFailEvent().Add([this] { OnFail(); });
+    m_onCompleted = m_hub->OnLevelCompleteEvent().Add([this] { OnCompleted(); });
+    m_onPlay = m_hub->StateEnterSubscribers
+                   .Subscribe<Movra::GameCore::Gameplay::States::CustomSubLevelStartState>(
+                       [this](Movra::GameCore::Gameplay::States::BaseGameState&) { OnStarted(); })
+                   .id;
     m_hook = m_loop.AddHook(Engine::FramePhase::Update, [this] { Frame(); });
     m_firstIndex = std::max(0, m_options.firstIndex);
+    // The menu's start button plays the player's current level.
+    m_user->Data().CurrentLevelIndex.SetValue(m_firstIndex);
     BeginLevel();
 }
 
 AutoplayBot::~AutoplayBot() {
     if (m_hook.id) m_loop.RemoveHook(m_hook);
+    if (m_hub && m_onPlay)
+        (void)m_hub->StateEnterSubscribers.Unsubscribe<Movra::GameCore::Gameplay::States::CustomSubLevelStartState>(
+            Movra::GameCore::Gameplay::BaseGameStateEvent::Handle{m_onPlay});
 }
 
 bool AutoplayBot::AllFinished() const {
@@ -89,9 +104,7 @@ IPlayerController* AutoplayBot::Hero() const {
 }
 
 void AutoplayBot::BeginLevel() {
-    LevelResult r;
-    r.id = m_flow.LevelId();
-    m_results.push_back(std::move(r));
+    m_results.push_back(LevelResult{});
     const int index = m_firstIndex + static_cast<int>(m_results.size()) - 1;
     m_search = std::make_unique<StandSearch>(m_options.seed * 7919u + static_cast<uint32_t>(index));
     m_levelStart = Engine::Time::unscaledTime;
@@ -102,9 +115,7 @@ void AutoplayBot::BeginLevel() {
 
 void AutoplayBot::OnStarted() {
     if (m_done) return;
-    LevelResult& r = m_results.back();
-    if (r.id.empty()) r.id = m_flow.LevelId();
-    ++r.attempts;
+    ++m_results.back().attempts;
     m_playing = true;
     m_phase = Phase::Settling;
     m_settledSince = -1.0;
@@ -121,13 +132,11 @@ void AutoplayBot::OnFail() {
     m_phase = Phase::Waiting;
 }
 
-void AutoplayBot::OnCompleted(int index) {
+void AutoplayBot::OnCompleted() {
     if (m_done) return;
     m_playing = false;
     m_touches.Restart();
-    LevelResult& r = m_results.back();
-    r.progress = 1.0;
-    (void)index;
+    m_results.back().progress = 1.0;
     EndLevel(true);
 }
 
@@ -139,33 +148,40 @@ void AutoplayBot::EndLevel(bool finished) {
     Engine::Log::Info("Autoplay: {} {} after {} plays, {:.1f} s", r.id, finished ? "finished" : "not finished",
                       r.attempts, r.time);
     const int next = m_firstIndex + static_cast<int>(m_results.size());
-    if (m_options.onlyFirst || next >= m_flow.AuthoredCount()) {
+    m_playing = false;
+    m_phase = Phase::Waiting;
+    if (m_options.onlyFirst || next >= m_authored) {
         m_done = true;
-        m_playing = false;
-        m_flow.Stop();
         if (m_report) m_report->Set("levels", ResultsJson());
         m_loop.Quit();
         return;
     }
-    // Given up: the harness moves on, as a tester would.
-    if (!finished) m_flow.Play(next);
-    m_playing = false;
-    m_phase = Phase::Waiting;
+    // A win moves the player on by itself. Given up, the harness moves on as a
+    // tester would: the next level, from the menu.
+    if (!finished) {
+        m_user->Data().CurrentLevelIndex.SetValue(next);
+        m_hub->OnReturnToMenu();
+    }
     BeginLevel();
-    if (finished) m_results.back().id.clear();  // the flow shows the next one after this frame
 }
 
 void AutoplayBot::Restart() {
     m_touches.Restart();
-    m_playing = false;
-    m_phase = Phase::Waiting;
     m_idleStands = 0;
-    // The game panel's restart button arrives with the flow's panels.
-    if (m_results_hub) m_results_hub->OnLevelRestart();
+    if (TapButton({"RestartButton"})) {
+        m_playing = false;
+        m_phase = Phase::Waiting;
+    } else {
+        m_bestAt = Engine::Time::unscaledTime;  // no button to restart with: play on
+    }
+}
+
+Movra::GameCore::Gameplay::CustomLevelView* AutoplayBot::View() const {
+    return m_loader ? dynamic_cast<Movra::GameCore::Gameplay::CustomLevelView*>(m_loader->CurrentLevel()) : nullptr;
 }
 
 float AutoplayBot::Progress(const Engine::Vector3& hips) const {
-    auto* view = m_flow.View();
+    auto* view = View();
     if (!view || !view->StartPlayerPoint() || !view->FinishPoint()) return 0.0f;
     const float start = view->StartPlayerPoint()->GetTransform()->Position().z;
     const float finish = view->FinishPoint()->GetTransform()->Position().z;
@@ -178,7 +194,7 @@ std::string AutoplayBot::PlatformUnder(const Engine::Vector3& hips) const {
     if (!Engine::Physics::Raycast(hips, {0, -1, 0}, hit, 4.0f, kCourseMask, Engine::QueryTriggerInteraction::Ignore) ||
         !hit.collider)
         return "";
-    const auto* view = m_flow.View();
+    const auto* view = View();
     const Engine::GameObject* level = view ? view->GetGameObject() : nullptr;
     const Engine::Transform* t = hit.collider->GetTransform();
     while (t && t->Parent() && (!level || t->Parent() != level->GetTransform())) t = t->Parent();
@@ -197,7 +213,7 @@ bool AutoplayBot::PlayPoint(Engine::Vector2& point) const {
     return false;
 }
 
-bool AutoplayBot::TapVisibleButton() {
+bool AutoplayBot::TapButton(std::initializer_list<std::string_view> names) {
     auto* world = Engine::World::Current();
     if (!world) return false;
     std::vector<Engine::Scene*> scenes = world->LoadedScenes();
@@ -208,6 +224,8 @@ bool AutoplayBot::TapVisibleButton() {
             if (!root->ActiveInHierarchy()) continue;
             for (Engine::UI::Button* button : root->GetComponentsInChildren<Engine::UI::Button>()) {
                 if (!button->IsInteractable()) continue;
+                const std::string& name = button->GetGameObject()->Name();
+                if (std::find(names.begin(), names.end(), std::string_view(name)) == names.end()) continue;
                 auto* rect = button->GetGameObject()->GetComponent<Engine::UI::RectTransform>();
                 if (!rect) continue;
                 const Engine::Vector2 centre = rect->ScreenRect().Center();
@@ -256,14 +274,17 @@ void AutoplayBot::Frame() {
         EndLevel(false);
         return;
     }
-    const bool mayTap = m_phase != Phase::Jumping && now - m_lastTap >= kTapInterval && m_touches.Finished();
-    if (mayTap && TapVisibleButton()) {
-        m_lastTap = now;
+    if (!m_playing) {
+        // Menus and pop-ups: the welcome's OK, the menu's start, the defeat
+        // panel's revive, the result panel's claim.
+        if (now - m_lastTap >= kTapInterval && m_touches.Finished() &&
+            TapButton({"Button", "StartButton", "AdsButton", "ClaimButton"}))
+            m_lastTap = now;
         return;
     }
-    if (!m_playing) return;
+    if (r.id.empty() && View() && m_loader->CurrentLevelId()) r.id = *m_loader->CurrentLevelId();
     IPlayerController* hero = Hero();
-    if (!hero) return;
+    if (!hero || !View()) return;
     const Engine::Vector3 hips = hero->HipsPosition();
     const float dt = std::max(Engine::Time::unscaledDeltaTime, 1e-4f);
     const float speed = m_haveHips ? glm::length(hips - m_lastHips) / dt : 0.0f;

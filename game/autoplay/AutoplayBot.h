@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <initializer_list>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,31 +23,35 @@ namespace Engine::DI {
 class Container;
 }
 namespace Movra::GameCore::Gameplay {
-class ILevelResult;
+class CustomLevelView;
 class IPlayerController;
 class ISkinController;
+class LevelLoader;
+class StateManagerProxy;
 }  // namespace Movra::GameCore::Gameplay
-namespace Game::Flow {
-class CataloguePlay;
+namespace Modules::Core::Modules::Scripts::Model::User {
+class User;
 }
 
 namespace Game::Autoplay {
 
 // Plays the catalogue's levels the way a finger would. It reads what it likes
-// (the hero, the course under it, the level results, the UI) but acts only
-// through scripted touches: buttons of the UI are tapped where they are drawn,
-// jumps are pressed where no UI is. At each stand it takes the stand
-// platform's current choice of wait, hold and air hold; a fall (the level
-// revives it) or a jump that got nowhere makes that platform try its next
-// choice; a run that gets nowhere for long is restarted. Seeded, on the frame
-// clock only, and capped per level; when done it records "levels" in the run
-// report and ends the run.
+// (the hero, the course under it, the level results, the states, the UI) but
+// acts only through scripted touches: the panels' buttons are tapped where
+// they are drawn (the welcome pop-up's, the menu's start, the defeat panel's
+// revive, the result panel's claim), jumps are pressed where no UI is. At
+// each stand it takes the stand platform's current choice of wait, hold and
+// air hold; a fall (then revived) or a jump that got nowhere makes that
+// platform try its next choice; a play that gets nowhere for long is
+// restarted with the game panel's button. Seeded, on the frame clock only,
+// and capped per level; when done it records "levels" in the run report and
+// ends the run.
 class AutoplayBot {
 public:
     struct Options {
         uint32_t seed = 1;
-        int firstIndex = 0;            // the catalogue entry the flow plays first (0-based)
-        bool onlyFirst = false;        // play the first level only (else every authored one from it)
+        int firstIndex = 0;            // the catalogue entry to play first (0-based)
+        bool onlyFirst = false;        // play that level only (else every authored one from it)
         double levelSeconds = 300.0;   // simulated time allowed per level
         int levelAttempts = 80;        // plays allowed per level
         double stuckSeconds = 30.0;    // no new best depth for this long: restart
@@ -60,9 +66,9 @@ public:
         double progress = 0.0;
     };
 
-    // Made before the flow plays its first entry (a show may start the level at once).
-    AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCore, Flow::CataloguePlay& flow,
-                std::shared_ptr<Engine::RunReport> report, Options options);
+    // `gameCore`: the game core's container. Sets the player's level to the first one to play.
+    AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCore, std::shared_ptr<Engine::RunReport> report,
+                Options options);
     ~AutoplayBot();
     AutoplayBot(const AutoplayBot&) = delete;
     AutoplayBot& operator=(const AutoplayBot&) = delete;
@@ -79,28 +85,33 @@ private:
     void Frame();
     void OnStarted();
     void OnFail();
-    void OnCompleted(int index);
+    void OnCompleted();
     void BeginLevel();
     void EndLevel(bool finished);
-    bool TapVisibleButton();
+    // Taps the first of `names` drawn on top somewhere; false when none is.
+    bool TapButton(std::initializer_list<std::string_view> names);
     bool PlayPoint(Engine::Vector2& point) const;
     std::string PlatformUnder(const Engine::Vector3& hips) const;
     void Decide(const Engine::Vector3& hips);
     void Judge(bool movedOn);
     void Restart();
     float Progress(const Engine::Vector3& hips) const;
+    Movra::GameCore::Gameplay::CustomLevelView* View() const;
     Movra::GameCore::Gameplay::IPlayerController* Hero() const;
 
     Engine::FrameLoop& m_loop;
     Engine::DI::Container& m_gameCore;
-    Flow::CataloguePlay& m_flow;
     std::shared_ptr<Engine::RunReport> m_report;
     Options m_options;
-    std::shared_ptr<Movra::GameCore::Gameplay::ILevelResult> m_results_hub;
+    std::shared_ptr<Movra::GameCore::Gameplay::StateManagerProxy> m_hub;
+    std::shared_ptr<Movra::GameCore::Gameplay::LevelLoader> m_loader;
+    std::shared_ptr<::Modules::Core::Modules::Scripts::Model::User::User> m_user;
     mutable std::shared_ptr<Movra::GameCore::Gameplay::ISkinController> m_skins;
     Engine::Input::ScriptedTouches m_touches;
     Engine::HookHandle m_hook;
-    Engine::Connection m_onStarted, m_onCompleted, m_onFail;
+    Engine::Connection m_onCompleted, m_onFail;
+    uint64_t m_onPlay = 0;
+    int m_authored = 0;         // authored catalogue entries
 
     std::vector<LevelResult> m_results;
     std::unique_ptr<StandSearch> m_search;
