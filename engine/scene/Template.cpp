@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -202,9 +203,11 @@ private:
             errors.push_back(fmt::format("{}: object '{}': {}", scope.file, shownPath, what));
         };
         std::string unknown;
-        if (!HasOnly(node, {"template", "name", "id", "active", "layer", "tag", "position", "rotation", "scale", "comment"},
+        if (!HasOnly(node, {"template", "name", "id", "active", "layer", "tag", "position", "rotation", "scale", "overrides",
+                            "children", "comment"},
                      unknown)) {
-            error(fmt::format("unknown key '{}' (a template instance takes no components or children)", unknown));
+            error(fmt::format("unknown key '{}' (a template instance takes no components; children go by object path)",
+                              unknown));
         }
         AssetKey key;
         std::string reason;
@@ -229,16 +232,91 @@ private:
         m_keepAlive.push_back(nested);
         m_fileStack.push_back(scope.file);
         IdScope& inner = NewScope(nested->Path());
+        const size_t firstPending = pending.size();
         GameObject* object = BuildNode(nested->root, parent, scene, inner, parentPath);
         m_fileStack.pop_back();
         if (!object) return nullptr;
         if (node.contains("name") && node["name"].is_string()) object->SetName(node["name"].get<std::string>());
         std::string path = parentPath.empty() ? object->Name() : parentPath + "/" + object->Name();
+        if (node.contains("overrides")) ApplyOverrides(node["overrides"], object, firstPending, scope.file, path);
+        if (node.contains("children")) AddChildren(node["children"], object, scene, scope, path);
         if (!scope.root) scope.root = object;
         RegisterId(node, object, scope, path);
         bool active = ApplyCommon(node, object, scope, path);
         if (!active) object->SetActive(false);
         return object;
+    }
+
+    // The placed object at `path` below it ("" is the placed root itself).
+    static GameObject* FindBelow(GameObject* root, const std::string& path) {
+        return path.empty() ? root : root->FindChild(path);
+    }
+
+    // {"Object/Path": {"ComponentType": {fields}}}: the fields merge over the
+    // placed template's own (objects key by key), read as the template's.
+    void ApplyOverrides(const json& overrides, GameObject* root, size_t firstPending, const std::string& file,
+                        const std::string& path) {
+        auto error = [&](const std::string& where, const std::string& what) {
+            errors.push_back(fmt::format("{}: object '{}': overrides: {}{}", file, path, where, what));
+        };
+        if (!overrides.is_object()) {
+            error("", "expected an object keyed by object path, got " + JsonKind(overrides));
+            return;
+        }
+        for (const auto& [objectPath, components] : overrides.items()) {
+            GameObject* target = FindBelow(root, objectPath);
+            if (!target) {
+                error(fmt::format("'{}': ", objectPath), "no object at that path in the placed template");
+                continue;
+            }
+            if (!components.is_object()) {
+                error(fmt::format("'{}': ", objectPath), "expected an object keyed by component type");
+                continue;
+            }
+            for (const auto& [type, fields] : components.items()) {
+                if (!fields.is_object()) {
+                    error(fmt::format("'{}', '{}': ", objectPath, type), "the fields must be an object");
+                    continue;
+                }
+                PendingFields* found = nullptr;
+                for (size_t i = firstPending; i < pending.size() && !found; ++i)
+                    if (pending[i].component->GetGameObject() == target && pending[i].component->TypeName() == type)
+                        found = &pending[i];
+                if (!found) {
+                    error(fmt::format("'{}', '{}': ", objectPath, type), "no such component on that object");
+                    continue;
+                }
+                json merged = found->fields ? *found->fields : json::object();
+                merged.merge_patch(fields);
+                m_ownedFields.push_back(std::move(merged));
+                found->fields = &m_ownedFields.back();
+            }
+        }
+    }
+
+    // {"Parent/Path": [nodes]}: more objects under the placed template, written
+    // in (and referring within) the placing file.
+    void AddChildren(const json& children, GameObject* root, Scene* scene, IdScope& scope, const std::string& path) {
+        auto error = [&](const std::string& what) {
+            errors.push_back(fmt::format("{}: object '{}': children: {}", scope.file, path, what));
+        };
+        if (!children.is_object()) {
+            error("expected an object keyed by the parent's object path, got " + JsonKind(children));
+            return;
+        }
+        for (const auto& [parentPath, nodes] : children.items()) {
+            GameObject* target = FindBelow(root, parentPath);
+            if (!target) {
+                error(fmt::format("'{}': no object at that path in the placed template", parentPath));
+                continue;
+            }
+            if (!nodes.is_array()) {
+                error(fmt::format("'{}': expected a list of object nodes", parentPath));
+                continue;
+            }
+            const std::string targetPath = parentPath.empty() ? path : path + "/" + parentPath;
+            for (const auto& child : nodes) BuildNode(child, target, scene, scope, targetPath);
+        }
     }
 
     void RegisterId(const json& node, GameObject* object, IdScope& scope, const std::string& path) {
@@ -356,6 +434,7 @@ private:
     std::vector<std::unique_ptr<IdScope>> m_scopes;
     std::vector<std::string> m_fileStack;
     std::vector<std::shared_ptr<TemplateAsset>> m_keepAlive;
+    std::deque<json> m_ownedFields;  // merged override fields; a deque keeps their addresses
 };
 
 // The container of the nearest context of this instantiation above `component`
