@@ -117,11 +117,14 @@ def build(level):
         group = GROUPS[kind][0]
         groups.setdefault(group, []).append((kind, name, node))
 
+    # Every course revives: without revive points the hero comes back at the start.
+    groups.setdefault("RevivePoints", [])
     components = []
     for group in GROUP_ORDER:
         if group not in groups:
             continue
-        _, ctype, field, _ = GROUPS[groups[group][0][0]]
+        kind0 = groups[group][0][0] if groups[group] else "revive_point"
+        _, ctype, field, _ = GROUPS[kind0]
         refs = [{"path": f"{group}/{name}{GROUPS[kind][3]}"} for kind, name, _ in groups[group]]
         children.append({"name": group, "components": [
             {"type": ctype, "id": CONTROLLER_IDS[group], "fields": {field: refs}}],

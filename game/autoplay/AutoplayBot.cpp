@@ -1,6 +1,8 @@
 #include "game/autoplay/AutoplayBot.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
@@ -42,6 +44,7 @@ constexpr float kMovedOn = 0.15f;         // m of depth gained that count as mov
 constexpr int kIdleStandsToRestart = 8;
 constexpr double kTapInterval = 0.5;      // s between taps on the UI
 constexpr double kAirPressDelay = 0.12;   // s after the release: airborne by then
+constexpr double kButtonRestSeconds = 1.0;  // a button on top this long is tapped
 
 // The course's solid colliders (not the hero, triggers or "Ignore Raycast").
 constexpr uint32_t kCourseMask =
@@ -168,7 +171,7 @@ void AutoplayBot::EndLevel(bool finished) {
 void AutoplayBot::Restart() {
     m_touches.Restart();
     m_idleStands = 0;
-    if (TapButton({"RestartButton"})) {
+    if (TapButton({"RestartButton"}, false)) {
         m_playing = false;
         m_phase = Phase::Waiting;
     } else {
@@ -209,11 +212,12 @@ bool AutoplayBot::PlayPoint(Engine::Vector2& point) const {
         point = {spot.x * w, spot.y * h};
         Engine::UI::RaycastAll(point, hits);
         if (hits.empty()) return true;
+        if (std::getenv("DBG_TRACE")) Engine::Log::Info("DEBUG covered by {}", hits.front().gameObject->Path());
     }
     return false;
 }
 
-bool AutoplayBot::TapButton(std::initializer_list<std::string_view> names) {
+bool AutoplayBot::TapButton(std::initializer_list<std::string_view> names, bool patient) {
     auto* world = Engine::World::Current();
     if (!world) return false;
     std::vector<Engine::Scene*> scenes = world->LoadedScenes();
@@ -235,6 +239,14 @@ bool AutoplayBot::TapButton(std::initializer_list<std::string_view> names) {
                 const Engine::Transform* t = hits.front().gameObject->GetTransform();
                 while (t && t != button->GetTransform()) t = t->Parent();
                 if (!t) continue;
+                // A finger waits for a panel to come to rest before it taps.
+                const double now = Engine::Time::unscaledTime;
+                if (patient && (m_seenButton != button || now - m_seenSince < kButtonRestSeconds)) {
+                    if (m_seenButton != button) m_seenSince = now;
+                    m_seenButton = button;
+                    return false;
+                }
+                m_seenButton = nullptr;
                 Engine::Log::Info("Autoplay: taps '{}'", button->GetGameObject()->Name());
                 m_touches.Tap(m_touches.Elapsed(), centre, 0.05, 1);
                 return true;
@@ -248,7 +260,8 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
     Engine::Vector2 point;
     if (!PlayPoint(point)) return;  // the UI covers the screen: nothing to press
     m_standPlatform = PlatformUnder(hips);
-    const JumpChoice& c = m_search->Choose(m_standPlatform);
+    JumpChoice c = m_search->Choose(m_standPlatform);
+    if (const char* e = std::getenv("DBG_CHOICE")) { std::sscanf(e, "%f,%f,%f", &c.wait, &c.hold, &c.airHold); }
     const double t = m_touches.Elapsed();
     m_touches.Press(t + c.wait, 0, point).Release(t + c.wait + c.hold, 0);
     if (c.airHold > 0.0f) {
@@ -278,12 +291,13 @@ void AutoplayBot::Frame() {
         // Menus and pop-ups: the welcome's OK, the menu's start, the defeat
         // panel's revive, the result panel's claim.
         if (now - m_lastTap >= kTapInterval && m_touches.Finished() &&
-            TapButton({"Button", "StartButton", "AdsButton", "ClaimButton"}))
+            TapButton({"Button", "StartButton", "AdsButton", "ClaimButton"}, true))
             m_lastTap = now;
         return;
     }
     if (r.id.empty() && View() && m_loader->CurrentLevelId()) r.id = *m_loader->CurrentLevelId();
     IPlayerController* hero = Hero();
+    if (std::getenv("DBG_TRACE") && hero && static_cast<int>(now * 60) % 30 == 0) Engine::Log::Info("DEBUG t {:.2f} phase {} hips {:.2f} {:.2f} {:.2f} col {}", now, (int)m_phase, hero->HipsPosition().x, hero->HipsPosition().y, hero->HipsPosition().z, hero->IsCollision());
     if (!hero || !View()) return;
     const Engine::Vector3 hips = hero->HipsPosition();
     const float dt = std::max(Engine::Time::unscaledDeltaTime, 1e-4f);

@@ -88,8 +88,9 @@ private:
     void OnCompleted();
     void BeginLevel();
     void EndLevel(bool finished);
-    // Taps the first of `names` drawn on top somewhere; false when none is.
-    bool TapButton(std::initializer_list<std::string_view> names);
+    // Taps a button named one of `names` that is drawn on top; false when
+    // there is none (or, `patient`, it has not been on top for a while yet).
+    bool TapButton(std::initializer_list<std::string_view> names, bool patient);
     bool PlayPoint(Engine::Vector2& point) const;
     std::string PlatformUnder(const Engine::Vector3& hips) const;
     void Decide(const Engine::Vector3& hips);
@@ -123,6 +124,8 @@ private:
     double m_phaseStart = 0.0;
     double m_settledSince = -1.0;
     double m_lastTap = -10.0;
+    const void* m_seenButton = nullptr;  // the button waited on, and since when
+    double m_seenSince = 0.0;
     double m_bestAt = 0.0;      // when the best depth last grew
     float m_bestZ = -1e9f;
     float m_standZ = 0.0f;

@@ -1,0 +1,89 @@
+#include "game/flow/LevelHero.h"
+
+#include "engine/di/Container.h"
+#include "engine/di/InstallerRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "game/level/LevelLayers.h"
+#include "game/character/PlayerController.h"
+#include "game/character/SkinController.h"
+#include "game/level/ReviveLogic/RevivePoint.h"
+
+namespace Game::Flow {
+
+void LevelHero::Attach(Character::PlayerController& hero) {
+    m_hero = &hero;
+    m_collision = hero.SubscribeOnCollision([this](bool touching) { m_collisionChanged.Invoke(touching); });
+}
+
+void LevelHero::EnablePhysics(bool enable) {
+    if (auto* hero = m_hero.Get()) hero->EnablePhysics(enable);
+}
+
+bool LevelHero::IsCollision() const {
+    auto* hero = m_hero.Get();
+    return hero && hero->IsCollision();
+}
+
+void LevelHero::StabilizeAfterFinish() {
+    if (auto* hero = m_hero.Get()) hero->StabilizeAfterFinish();
+}
+
+void LevelHero::PrepareTrampoline(const Engine::Vector3& startPosition) {
+    if (auto* hero = m_hero.Get()) hero->PrepareTrampoline(startPosition);
+}
+
+void LevelHero::Push(const Engine::Vector3& pushForce, Engine::ForceMode forceMode) {
+    if (auto* hero = m_hero.Get()) hero->Push(pushForce, forceMode);
+}
+
+Engine::Vector3 LevelHero::HipsPosition() const {
+    auto* hero = m_hero.Get();
+    return hero ? hero->HipsPosition() : GetTransform()->Position();
+}
+
+LevelSkins::LevelSkins(Engine::DI::Container& container)
+    : m_skins(container.TryResolve<Character::SkinModule::SkinController>()) {}
+
+namespace {
+
+// The level's triggers meet only the hero's layer.
+void PutOnPlayerLayer(Engine::Transform& t) {
+    t.GetGameObject()->SetLayer(Game::Level::LevelLayers::Player);
+    for (int i = 0; i < t.ChildCount(); ++i) PutOnPlayerLayer(*t.GetChild(i));
+}
+
+}  // namespace
+
+Movra::GameCore::Gameplay::IPlayerController* LevelSkins::GetPlayerController() {
+    Character::PlayerController* hero = m_skins ? m_skins->GetPlayerController() : nullptr;
+    if (!hero) return nullptr;
+    Engine::GameObject* root = hero->GetGameObject();
+    LevelHero* level = root->GetComponent<LevelHero>();
+    if (!level) {
+        level = root->AddComponent<LevelHero>();
+        level->Attach(*hero);
+        PutOnPlayerLayer(*root->GetTransform());
+    }
+    return level;
+}
+
+void LevelSkins::UpdateSkin() {
+    if (m_skins) m_skins->UpdateSkin();
+}
+
+void LevelSkins::Revive(const Movra::GameCore::Gameplay::ReviveLogic::RevivePoint* point) {
+    if (m_skins) m_skins->Revive(point ? point->GetTransform() : nullptr);
+}
+
+void LevelHeroInstaller::InstallBindings(Engine::DI::Container& container) {
+    container.BindInterfacesAndSelfTo<LevelSkins, Movra::GameCore::Gameplay::ISkinController>().AsSingle();
+}
+
+void LevelHeroInstaller::Register() {
+    if (!Engine::DI::InstallerRegistry::Has(Name))
+        Engine::DI::InstallerRegistry::Register(
+            Name, [] { return std::shared_ptr<Engine::DI::Installer>(std::make_shared<LevelHeroInstaller>()); });
+}
+
+}  // namespace Game::Flow
