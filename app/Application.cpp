@@ -29,7 +29,6 @@
 #include "game/flow/CustomStates.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "framework/gamecore/GameCoreModule.h"
-#include "framework/data/User.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/commands/AssetsProvider.h"
@@ -225,9 +224,7 @@ void Application::StartPlaying() {
     Engine::DI::Container& core = *cores.front()->InjectionContainer();
     const int first = m_options.level ? *m_options.level - 1 : 0;
     if (!m_options.autoplay) {
-        // The menu's start button plays the player's current level.
-        if (auto user = core.TryResolve<::Modules::Core::Modules::Scripts::Model::User::User>())
-            user->Data().CurrentLevelIndex.SetValue(first);
+        Game::Autoplay::AutoplayBot::MakeCurrent(core, first);  // the menu's start plays it
         return;
     }
     Game::Autoplay::AutoplayBot::Options bot;

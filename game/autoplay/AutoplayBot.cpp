@@ -1,8 +1,6 @@
 #include "game/autoplay/AutoplayBot.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
@@ -72,9 +70,19 @@ AutoplayBot::AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCor
                    .id;
     m_hook = m_loop.AddHook(Engine::FramePhase::Update, [this] { Frame(); });
     m_firstIndex = std::max(0, m_options.firstIndex);
-    // The menu's start button plays the player's current level.
-    m_user->Data().CurrentLevelIndex.SetValue(m_firstIndex);
+    MakeCurrent(gameCore, m_firstIndex);
     BeginLevel();
+}
+
+void AutoplayBot::MakeCurrent(Engine::DI::Container& gameCore, int index) {
+    auto user = gameCore.TryResolve<::Modules::Core::Modules::Scripts::Model::User::User>();
+    auto config = gameCore.TryResolve<Movra::GameCore::Main::GameCoreConfig>();
+    auto loader = gameCore.TryResolve<Movra::GameCore::Gameplay::LevelLoader>();
+    if (!user || !config || !config->LevelsConfig() || !loader) return;
+    user->Data().CurrentLevelIndex.SetValue(index);
+    const auto entry = config->LevelsConfig()->GetLevelConfig(index);
+    if (!entry.SubLevels.empty() && !loader->IsLevel(entry.SubLevels.front()))
+        loader->Show(entry.SubLevels.front(), {}, true);
 }
 
 AutoplayBot::~AutoplayBot() {
@@ -162,7 +170,7 @@ void AutoplayBot::EndLevel(bool finished) {
     // A win moves the player on by itself. Given up, the harness moves on as a
     // tester would: the next level, from the menu.
     if (!finished) {
-        m_user->Data().CurrentLevelIndex.SetValue(next);
+        MakeCurrent(m_gameCore, next);
         m_hub->OnReturnToMenu();
     }
     BeginLevel();
@@ -212,8 +220,7 @@ bool AutoplayBot::PlayPoint(Engine::Vector2& point) const {
         point = {spot.x * w, spot.y * h};
         Engine::UI::RaycastAll(point, hits);
         if (hits.empty()) return true;
-        if (std::getenv("DBG_TRACE")) Engine::Log::Info("DEBUG covered by {}", hits.front().gameObject->Path());
-    }
+        }
     return false;
 }
 
@@ -260,8 +267,7 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
     Engine::Vector2 point;
     if (!PlayPoint(point)) return;  // the UI covers the screen: nothing to press
     m_standPlatform = PlatformUnder(hips);
-    JumpChoice c = m_search->Choose(m_standPlatform);
-    if (const char* e = std::getenv("DBG_CHOICE")) { std::sscanf(e, "%f,%f,%f", &c.wait, &c.hold, &c.airHold); }
+    const JumpChoice& c = m_search->Choose(m_standPlatform);
     const double t = m_touches.Elapsed();
     m_touches.Press(t + c.wait, 0, point).Release(t + c.wait + c.hold, 0);
     if (c.airHold > 0.0f) {
@@ -297,7 +303,6 @@ void AutoplayBot::Frame() {
     }
     if (r.id.empty() && View() && m_loader->CurrentLevelId()) r.id = *m_loader->CurrentLevelId();
     IPlayerController* hero = Hero();
-    if (std::getenv("DBG_TRACE") && hero && static_cast<int>(now * 60) % 30 == 0) Engine::Log::Info("DEBUG t {:.2f} phase {} hips {:.2f} {:.2f} {:.2f} col {}", now, (int)m_phase, hero->HipsPosition().x, hero->HipsPosition().y, hero->HipsPosition().z, hero->IsCollision());
     if (!hero || !View()) return;
     const Engine::Vector3 hips = hero->HipsPosition();
     const float dt = std::max(Engine::Time::unscaledDeltaTime, 1e-4f);

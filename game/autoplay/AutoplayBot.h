@@ -52,8 +52,8 @@ public:
         uint32_t seed = 1;
         int firstIndex = 0;            // the catalogue entry to play first (0-based)
         bool onlyFirst = false;        // play that level only (else every authored one from it)
-        double levelSeconds = 300.0;   // simulated time allowed per level
-        int levelAttempts = 80;        // plays allowed per level
+        double levelSeconds = 1500.0;  // simulated time allowed per level
+        int levelAttempts = 300;       // plays allowed per level
         double stuckSeconds = 30.0;    // no new best depth for this long: restart
     };
 
@@ -72,6 +72,10 @@ public:
     ~AutoplayBot();
     AutoplayBot(const AutoplayBot&) = delete;
     AutoplayBot& operator=(const AutoplayBot&) = delete;
+
+    // Makes catalogue entry `index` the player's current level and shows it
+    // as the menu would, so the menu's start plays it.
+    static void MakeCurrent(Engine::DI::Container& gameCore, int index);
 
     bool Done() const { return m_done; }
     // Every level it played was finished (false before it is done).
