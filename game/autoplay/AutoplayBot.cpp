@@ -295,9 +295,9 @@ void AutoplayBot::Frame() {
     }
     if (!m_playing) {
         // Menus and pop-ups: the welcome's OK, the menu's start, the defeat
-        // panel's revive, the result panel's claim.
+        // panel's revive, the result panel's claim, the rate-us pop-up's close.
         if (now - m_lastTap >= kTapInterval && m_touches.Finished() &&
-            TapButton({"Button", "StartButton", "AdsButton", "ClaimButton"}, true))
+            TapButton({"Button", "StartButton", "AdsButton", "ClaimButton", "CloseButton"}, true))
             m_lastTap = now;
         return;
     }

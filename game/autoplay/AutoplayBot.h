@@ -39,7 +39,7 @@ namespace Game::Autoplay {
 // (the hero, the course under it, the level results, the states, the UI) but
 // acts only through scripted touches: the panels' buttons are tapped where
 // they are drawn (the welcome pop-up's, the menu's start, the defeat panel's
-// revive, the result panel's claim), jumps are pressed where no UI is. At
+// revive, the result panel's claim, the rate-us pop-up's close), jumps are pressed where no UI is. At
 // each stand it takes the stand platform's current choice of wait, hold and
 // air hold; a fall (then revived) or a jump that got nowhere makes that
 // platform try its next choice; a play that gets nowhere for long is
