@@ -11,6 +11,9 @@ import json, os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
 FULL_CHARGE_M = 1.334
+# The courses stand off the world's origin, where other scenes (the rig lab,
+# the showcase) put their own ground while the game core holds a level shown.
+COURSE_X = 60.0
 PIECE = "levels/pieces/{}.json"
 
 # A course is a list of platforms (length m, top y m, gap before it m) and the
@@ -19,15 +22,13 @@ PIECE = "levels/pieces/{}.json"
 LEVELS = [
     {
         "name": "Level1",
-        "comment": "Short gaps and coins: five platforms, gaps of 0.35 to 0.50 m, a coin over each landing.",
-        "max_gap": 0.40,
-        "platforms": [(3.0, 0, 0), (2.0, 0, 0.35), (2.0, 0, 0.40), (2.0, 0, 0.45), (2.0, 0, 0.50), (4.0, 0, 0.50)],
-        "pieces": [("coin", 1, 0.8, 0), ("coin", 2, 0.8, 0), ("coin", 3, 0.8, 0), ("coin", 4, 0.8, 0)],
+        "comment": "Short gaps and coins: four platforms, gaps of 0.35 to 0.50 m, a coin over each landing.",
+        "platforms": [(3.0, 0, 0), (2.5, 0, 0.35), (2.5, 0, 0.45), (4.0, 0, 0.50)],
+        "pieces": [("coin", 1, 0.8, 0), ("coin", 2, 0.8, 0), ("coin", 3, 0.8, 0)],
     },
     {
         "name": "Level2",
         "comment": "Wider gaps, a step up of 0.3 m and revive points from the step on.",
-        "max_gap": 0.70,
         "platforms": [(3.0, 0, 0), (2.0, 0, 0.55), (2.5, 0.3, 0.60), (4.0, 0.3, 0.70), (2.0, 0.3, 0.75),
                       (4.0, 0.3, 0.80)],
         "pieces": [("coin", 1, 0.8, 0), ("revive_point", 2, 0, 0), ("revive_point", 3, 0, 0),
@@ -36,7 +37,6 @@ LEVELS = [
     {
         "name": "Level3",
         "comment": "A rotating bar sweeps the middle of a long platform; a revive point on each platform.",
-        "max_gap": 0.70,
         "platforms": [(3.0, 0, 0), (2.0, 0, 0.60), (4.0, 0, 0.65), (6.0, 0, 0.70), (2.0, 0, 0.75), (4.0, 0, 0.70)],
         "pieces": [("coin", 1, 0.8, 0), ("revive_point", 1, 0, 0), ("revive_point", 2, 0, 0),
                    ("rotating_obstacle", 3, 3.0, 0), ("revive_point", 3, 0, 0), ("coin", 4, 0.8, 0),
@@ -45,7 +45,6 @@ LEVELS = [
     {
         "name": "Level4",
         "comment": "A fire ring to jump through, then a pusher narrowing the lane; a revive point on each platform.",
-        "max_gap": 0.70,
         "platforms": [(3.0, 0, 0), (2.0, 0, 0.60), (4.0, 0, 0.70), (4.0, 0, 0.70), (2.0, 0.3, 0.65), (4.0, 0.3, 0.75)],
         "pieces": [("coin", 1, 0.8, 0), ("revive_point", 1, 0, 0), ("revive_point", 2, 0, 0),
                    ("fire_ring", 3, 2.0, 0), ("revive_point", 3, 0, 0), ("push_collider", 4, 1.0, 1.05),
@@ -55,7 +54,6 @@ LEVELS = [
         "name": "Level5",
         "comment": "A block shuttling across the lane, then every piece before it: gaps, a step, a revive point, "
                    "the bar, the ring, the pusher.",
-        "max_gap": 0.70,
         "platforms": [(3.0, 0, 0), (2.0, 0, 0.60), (6.0, 0, 0.70), (4.0, 0, 0.65), (6.0, 0, 0.70),
                       (4.0, 0.3, 0.75), (2.0, 0.3, 0.80), (4.0, 0.3, 0.75)],
         "pieces": [("coin", 1, 0.8, 0), ("revive_point", 1, 0, 0), ("path_mover", 2, 4.5, 0),
@@ -83,6 +81,7 @@ def r(v):
 
 
 def place(piece, name, pos, scale=None):
+    pos = (pos[0] + COURSE_X, pos[1], pos[2])
     node = {"template": {"path": PIECE.format(piece)}, "name": name, "position": [r(p) for p in pos]}
     if scale:
         node["scale"] = [r(s) for s in scale]

@@ -8,6 +8,8 @@
 #include "game/character/PlayerController.h"
 #include "game/character/SkinController.h"
 #include "game/level/ReviveLogic/RevivePoint.h"
+#include "game/level/CustomLevelView.h"
+#include "framework/data/GameDataModel.h"
 
 namespace Game::Flow {
 
@@ -43,7 +45,8 @@ Engine::Vector3 LevelHero::HipsPosition() const {
 }
 
 LevelSkins::LevelSkins(Engine::DI::Container& container)
-    : m_skins(container.TryResolve<Character::SkinModule::SkinController>()) {}
+    : m_skins(container.TryResolve<Character::SkinModule::SkinController>()),
+      m_gameData(container.TryResolve<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>()) {}
 
 namespace {
 
@@ -68,12 +71,20 @@ Movra::GameCore::Gameplay::IPlayerController* LevelSkins::GetPlayerController() 
     return level;
 }
 
+const Engine::Transform* LevelSkins::StartPoint() const {
+    auto* view = m_gameData ? dynamic_cast<Movra::GameCore::Gameplay::CustomLevelView*>(m_gameData->CustomLevelView.Get())
+                            : nullptr;
+    return view && view->StartPlayerPoint() ? view->StartPlayerPoint()->GetTransform() : nullptr;
+}
+
 void LevelSkins::UpdateSkin() {
-    if (m_skins) m_skins->UpdateSkin();
+    if (!m_skins) return;
+    m_skins->UpdateSkin();
+    m_skins->SetToPoint(StartPoint());
 }
 
 void LevelSkins::Revive(const Movra::GameCore::Gameplay::ReviveLogic::RevivePoint* point) {
-    if (m_skins) m_skins->Revive(point ? point->GetTransform() : nullptr);
+    if (m_skins) m_skins->Revive(point ? point->GetTransform() : StartPoint());
 }
 
 void LevelHeroInstaller::InstallBindings(Engine::DI::Container& container) {

@@ -10,8 +10,14 @@
 #include "game/level/IPlayerController.h"
 #include "game/level/ISkinController.h"
 
+namespace Engine {
+class Transform;
+}
 namespace Engine::DI {
 class Container;
+}
+namespace Modules::Core::Modules::Scripts::Model::GameData {
+class GameDataModel;
 }
 namespace Game::Character {
 class PlayerController;
@@ -46,7 +52,8 @@ private:
 };
 
 // The level's hero owner over the skins' controller: the current skin's hero
-// with its LevelHero, a new hero at the start, a revive at the point's pose.
+// with its LevelHero, a new hero at the shown level's start point, a revive
+// at the point's pose (at the start point without one).
 class LevelSkins final : public Movra::GameCore::Gameplay::ISkinController {
 public:
     explicit LevelSkins(Engine::DI::Container& container);
@@ -56,7 +63,10 @@ public:
     void Revive(const Movra::GameCore::Gameplay::ReviveLogic::RevivePoint* point) override;
 
 private:
+    const Engine::Transform* StartPoint() const;
+
     std::shared_ptr<Character::SkinModule::SkinController> m_skins;
+    std::shared_ptr<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> m_gameData;
 };
 
 // Binds LevelSkins as the level's ISkinController, in the scope that holds
