@@ -11,6 +11,9 @@
 
 namespace Game::Installers {
 
+// A scene's context names it.
+RAGFLIP_INSTALLER(LevelInstaller, "Game.Installers.LevelInstaller");
+
 void SettingsInstaller::InstallBindings(Engine::DI::Container& container) {
     if (playerSettings) container.Bind<Character::PlayerSettings>().FromInstance(playerSettings);
     if (trampolineConfig) container.Bind<Test::TrampolineConfig>().FromInstance(trampolineConfig);

@@ -16,7 +16,6 @@
 #include "framework/gamecore/GameStateInterfaces.h"
 #include "game/flow/CustomGameConfig.h"
 #include "game/input/GameInputController.h"
-#include "game/level/AbilityType.h"
 #include "game/level/Coins/LevelCoinsCounter.h"
 #include "game/level/IPlayerController.h"
 #include "game/level/ISkinController.h"
@@ -157,7 +156,7 @@ void CustomLevelView::Initialize(std::shared_ptr<LevelConfig> config) {
     TrampolineJumpCounter::JumpCount = 0;
     // A level without coins pays none (the count would be the last level's).
     Coins::LevelCoinsCounter::Set(0);
-    SetAbility(static_cast<int>(EAbilityType::None));
+    SetAbility(EAbilityType::None);
     if (skinController) skinController->UpdateSkin();
     if (IPlayerController* hero = skinController ? skinController->GetPlayerController() : nullptr)
         hero->EnablePhysics(false);
@@ -279,7 +278,7 @@ bool CustomLevelView::TryStartTrampolineBehaviour() {
     IPlayerController* hero = skinController ? skinController->GetPlayerController() : nullptr;
     if (!hero) return false;
     SetInput(false);
-    SetAbility(static_cast<int>(EAbilityType::Trampoline));
+    SetAbility(EAbilityType::Trampoline);
     const float delay = trampolineConfig ? trampolineConfig->PreparePlayerDelay() : Test::TrampolineConfig{}.PreparePlayerDelay();
     Engine::Ref<TrampolineAbility> finaleRef(finale);
     Engine::DelayedCall(delay, [this, finaleRef] {
@@ -339,7 +338,7 @@ void CustomLevelView::DeInitialize() {
         finale->OnFail.Remove(this, &CustomLevelView::ProcessFailTrampoline);
         finale->OnComplete.Remove(this, &CustomLevelView::ProcessCompleteTrampoline);
     }
-    SetAbility(static_cast<int>(EAbilityType::None));
+    SetAbility(EAbilityType::None);
     if (tutorialController) tutorialController->StopTutorial();
     for (auto& component : levelComponents)
         if (BaseLevelComponent* c = component.Get()) c->DeInitialize();
@@ -385,8 +384,8 @@ void CustomLevelView::SetInput(bool enabled) {
     if (inputController) inputController->SetInputEnabled(enabled);
 }
 
-void CustomLevelView::SetAbility(int type) {
-    if (abilityController) abilityController->SetAbility(static_cast<EAbilityType>(type));
+void CustomLevelView::SetAbility(EAbilityType type) {
+    if (abilityController) abilityController->SetAbility(type);
 }
 
 bool CustomLevelView::StabilizeAfterFinish() const { return gameConfig && gameConfig->StabilazePlayerAfterFinish(); }

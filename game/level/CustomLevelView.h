@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "framework/gamecore/LevelInfo.h"
+#include "game/level/AbilityType.h"
 #include "game/level/BaseLevelComponent.h"
 #include "game/level/LevelTriggers.h"
 #include "game/level/TrampolineAbility.h"
@@ -27,8 +28,8 @@ class TrampolineConfig;
 namespace Movra::GameCore::Gameplay {
 
 class ILevelResult;
+class IPlayerController;
 class ISkinController;
-class IAbilityController;
 class ITutorialController;
 
 // The level's conductor, on the root of every level template. Shown: the
@@ -87,7 +88,7 @@ private:
     bool TryStartTrampolineBehaviour();
     void FinishWithJumps(int32_t jumpCount);
     void SetInput(bool enabled);
-    void SetAbility(int type);
+    void SetAbility(EAbilityType type);
     void UnsubscribeFromHero();
     bool StabilizeAfterFinish() const;
     bool TrampolineEnabled() const;
@@ -102,7 +103,7 @@ private:
     std::shared_ptr<ITutorialController> tutorialController;
 
     // The hero whose contact event holds our after-finish handler.
-    class IPlayerController* m_subscribedHero = nullptr;
+    IPlayerController* m_subscribedHero = nullptr;
     Engine::Ref<Engine::Component> m_subscribedHeroComponent;
     std::string m_delayId;  // the delayed actions of this level view
 };

@@ -19,10 +19,6 @@
 #include "game/level/ReviveLogic/RevivePointsController.h"
 #include "game/level/TrampolineConfig.h"
 
-namespace Test {
-TrampolineConfig::~TrampolineConfig() = default;
-}
-
 namespace Movra::GameCore::Gameplay {
 
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/di/Container.h"
+#include "engine/di/InstallerRegistry.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/World.h"
 #include "framework/analytics/RemoteConfigValues.h"
@@ -135,7 +136,9 @@ TEST(GameInstallers, TheLevelScopeSharesItsServicesAndNotTheWinCounter) {
     app.Bind<PlayerData::AdditionalUserData>().FromInstance(wins);
     app.Build(&loop);
     auto level = app.CreateSubContainer("Level");
-    level->Installers().push_back(std::make_shared<Game::Installers::LevelInstaller>());
+    auto installer = Engine::DI::InstallerRegistry::Create("Game.Installers.LevelInstaller");  // as a scene names it
+    ASSERT_NE(installer, nullptr);
+    level->Installers().push_back(installer);
     level->Build(&loop);
     EXPECT_EQ(level->Resolve<PlayerData::AdditionalUserData>(), wins);
     auto input = level->Resolve<Game::Input::GameInputController>();

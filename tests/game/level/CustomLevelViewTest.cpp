@@ -142,7 +142,9 @@ TEST_P(Finale, CompletesWithTheBouncesMadeOrAtOnce) {
     TrampolineJumpCounter::JumpCount = 42;  // the last level's
     Show();
     EXPECT_EQ(TrampolineJumpCounter::JumpCount, 0);
-    if (finaleObject) EXPECT_EQ(finaleObject->ActiveSelf(), c.enabled);
+    if (finaleObject) {
+        EXPECT_EQ(finaleObject->ActiveSelf(), c.enabled);
+    }
     view->StartLevel();
     ASSERT_TRUE(StepUntil([&] { return Hero()->IsCollision(); }));
     Place({0, 0.3f, 8}, false);
@@ -151,7 +153,9 @@ TEST_P(Finale, CompletesWithTheBouncesMadeOrAtOnce) {
     if (!c.handedOver) {
         EXPECT_EQ(completes, 1);
         EXPECT_EQ(TrampolineJumpCounter::JumpCount, 0);
-        if (finale) EXPECT_EQ(finale->activations, 0);
+        if (finale) {
+            EXPECT_EQ(finale->activations, 0);
+        }
         return;
     }
     EXPECT_EQ(completes, 0) << "the finale decides";

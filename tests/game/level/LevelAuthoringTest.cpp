@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/graphics/ParticleSystem.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Template.h"
 #include "game/level/Coins/CoinsController.h"
@@ -203,6 +205,82 @@ TEST_F(PiecesFixture, TheAssembledCoursePlays) {
     EXPECT_GT(glm::degrees(glm::angle(glm::inverse(before) * bar->GetTransform()->Rotation())), 1.0f);
     EXPECT_EQ(fails, 1);
 }
+
+// The coin and fire ring pieces as authored: a picked coin plays its
+// "pickup" animation; the ring pushes a hero that hits its rim once along
+// the course's -Z and puts the flames on it, and shines for one that flies
+// through cleanly.
+const char* kRingCourse = R"({
+  "name": "RingCourse",
+  "components": [{"type": "Movra.GameCore.Gameplay.CustomLevelView", "fields": {
+    "levelComponents": [{"component": "coins"}, {"component": "obstacles"}],
+    "deathTrigger": {"path": "DeathZone"}, "finishTrigger": {"path": "Finish"},
+    "startPlayerPoint": {"path": "Start/Point"}, "finishPoint": {"path": "Finish/Point"}}}],
+  "children": [
+    {"template": {"path": "levels/pieces/platform.json"}, "name": "P0", "position": [0, 0, 0], "scale": [1, 1, 5]},
+    {"template": {"path": "levels/pieces/start.json"}, "name": "Start", "position": [0, 0, -8]},
+    {"name": "Coins", "components": [{"type": "Movra.GameCore.Gameplay.Coins.CoinsController", "id": "coins",
+      "fields": {"coinItems": [{"path": "Coins/Coin"}]}}], "children": [
+      {"template": {"path": "levels/pieces/coin.json"}, "name": "Coin", "position": [0, 1, -4]}]},
+    {"name": "Obstacles", "components": [{"type": "Movra.GameCore.Gameplay.Obstacles.ObstaclesController",
+      "id": "obstacles", "fields": {"allObstacles": [{"path": "Obstacles/FireRing/Ring"}]}}], "children": [
+      {"template": {"path": "levels/pieces/fire_ring.json"}, "name": "FireRing", "position": [0, 0, 0]}]},
+    {"template": {"path": "levels/pieces/finish.json"}, "name": "Finish", "position": [0, 0, 8]},
+    {"template": {"path": "levels/pieces/death_zone.json"}, "name": "DeathZone", "position": [0, -2, 0]}
+  ]
+})";
+
+struct RingPieceCase {
+    const char* name;
+    float height;  // of the flight through the ring's plane (its centre is at 1.2 m)
+    bool pushed;
+};
+
+class RingPiece : public PiecesFixture, public ::testing::WithParamInterface<RingPieceCase> {};
+
+TEST_P(RingPiece, PushesAndBurnsOrShines) {
+    Engine::InstantiateResult result = Build(json::parse(kRingCourse), true);
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front();
+    result = Build(json::parse(kRingCourse), false);
+    ASSERT_TRUE(result) << result.errors.front();
+    root = result.Root();
+    view = root->GetComponent<CustomLevelView>();
+    view->Initialize(nullptr);
+    view->StartLevel();
+    Steps(5);
+
+    Place({0, 1, -4}, true);  // the coin
+    Steps(5);
+    auto* animator = root->FindChild("Coins/Coin")->GetComponent<Engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("coin_pickup") || animator->IsInTransition(0));
+    EXPECT_EQ(LevelCoinsCounter::CoinsCount, 1);
+
+    Place({0, GetParam().height, -1.5f}, true);
+    Hero()->Body()->SetVelocity({0, 0, 4});
+    auto* success = root->FindChild("Obstacles/FireRing/Success")->GetComponent<Engine::ParticleSystem>();
+    bool shone = false;
+    for (int step = 0; step < 60; ++step) {  // the sparks last 0.6 s: watch them as the hero passes
+        Steps(1);
+        shone = shone || success->IsPlaying();
+    }
+    EXPECT_EQ(shone, !GetParam().pushed);
+    ASSERT_EQ(Hero()->pushes.size(), GetParam().pushed ? 1u : 0u);
+    GameObject* flames = Hero()->GetGameObject()->FindChild("Flames");
+    EXPECT_EQ(flames != nullptr, GetParam().pushed);
+    if (GetParam().pushed) {
+        EXPECT_NEAR(Hero()->pushes[0].force.z, -6.0f, 1e-4f);
+        EXPECT_EQ(Hero()->pushes[0].mode, Engine::ForceMode::VelocityChange);
+        EXPECT_TRUE(flames->GetComponent<Engine::ParticleSystem>()->IsPlaying());
+        EXPECT_EQ(flames->GetTransform()->LocalPosition(), Vector3(0.0f));
+        EXPECT_EQ(fails, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, RingPiece,
+                         ::testing::Values(RingPieceCase{"ThroughTheMiddle", 1.2f, false},
+                                           RingPieceCase{"IntoTheRim", 2.4f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace LevelTests

@@ -1,0 +1,7 @@
+#include "game/level/TrampolineConfig.h"
+
+namespace Test {
+
+TrampolineConfig::~TrampolineConfig() = default;
+
+}  // namespace Test
