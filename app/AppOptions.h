@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/flow/BotPlan.h"
 
 namespace App {
 
@@ -28,8 +29,9 @@ struct AppOptions {
     // Windowed: PNGs of the frames at these times; the run ends after the last.
     std::vector<ScreenshotRequest> screenshots;
     std::string showModule;           // a module shown by name once the boot has completed
-    bool autoplay = false;            // a bot plays the levels through the touch stream, then the run ends
+    bool autoplay = false;            // a bot plays the levels through the touch stream, then the run ends (set by --bot-plan too)
     std::optional<int> level;         // play from this catalogue entry (1-based); with --autoplay, this one alone
+    std::optional<Game::Flow::BotPlan> botPlan;  // what the bot does at each level start
 };
 
 // The limits of a run's length: longer asks are mistakes, not runs.

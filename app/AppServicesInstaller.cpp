@@ -9,6 +9,7 @@
 #include "engine/platform/WebRequest.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/commands/AssetsProvider.h"
+#include "game/flow/BotPlan.h"
 
 namespace App {
 
@@ -21,6 +22,7 @@ void AppServicesInstaller::InstallBindings(Engine::DI::Container& container) {
     if (s.webRequests) container.Bind<Engine::Platform::IWebRequests>().FromInstance(s.webRequests);
     if (s.haptics) container.Bind<Engine::Platform::IHaptics>().FromInstance(s.haptics);
     if (s.touches) container.Bind<Engine::Input::TouchStream>().FromInstance(s.touches);
+    if (s.botPlan) container.Bind<Game::Flow::BotPlan>().FromInstance(s.botPlan);
     if (s.gameSceneIndex)
         container.Bind<int>().WithId(Movra::Modules::Core::Loading::CoreLoader::GameSceneIndexId).FromValue(*s.gameSceneIndex);
 }

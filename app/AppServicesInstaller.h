@@ -21,6 +21,9 @@ struct DataFolder;
 namespace Movra::Core::Commands {
 class AssetsProvider;
 }
+namespace Game::Flow {
+struct BotPlan;
+}
 
 namespace App {
 
@@ -34,6 +37,8 @@ struct AppServices {
     std::shared_ptr<Engine::Platform::IWebRequests> webRequests;
     std::shared_ptr<Engine::Platform::IHaptics> haptics;
     std::shared_ptr<Engine::Input::TouchStream> touches;
+    // The autoplay bot's plan (--bot-plan), for the bot to read.
+    std::shared_ptr<Game::Flow::BotPlan> botPlan;
     // The scene the boot brings up when it is not the game scene (--scene).
     std::optional<int> gameSceneIndex;
 };

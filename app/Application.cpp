@@ -36,9 +36,11 @@
 #include "framework/data/DataInstaller.h"
 #include "framework/ui/MessageBoards.h"
 #include "framework/ui/UIInstaller.h"
+#include "framework/ads/AdsStandInInstaller.h"
 #include "framework/ui/UIManager.h"
 #include "framework/modules/LoaderConfigs.h"
 #include "framework/modules/ModulesController.h"
+#include "game/meta/CustomMoneyProfitWidget.h"
 #include "game/meta/RateUsModule.h"
 #include "game/ui/UIPanels.h"
 
@@ -51,8 +53,9 @@ namespace Loading = Movra::Modules::Core::Loading;
 
 std::unique_ptr<Engine::IClock> MakeClock(bool headless) {
     if (headless) return std::make_unique<Engine::SimulatedClock>(60.0);
+    // Windowed play holds the game's target frame rate, also when it changes it.
     auto real = std::make_unique<Engine::RealClock>();
-    real->SetPacing(Engine::Time::targetFrameRate);
+    real->FollowTargetFrameRate();
     return real;
 }
 
@@ -175,11 +178,18 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_services.haptics = std::make_shared<Engine::Platform::RumbleHaptics>(!m_options.headless);
     m_services.touches = std::make_shared<Engine::Input::TouchStream>();
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
+    if (m_options.botPlan)
+        Engine::Log::Warning("--bot-plan: the bot plays each level to its finish; the plan is not followed yet");
+    if (m_options.botPlan) {
+        m_services.botPlan = std::make_shared<Game::Flow::BotPlan>(*m_options.botPlan);
+        m_services.report->Set("bot_plan", m_services.botPlan->Names());
+    }
     AppServicesInstaller::InstallFirst(*m_container, m_services);
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
 
     // The modules of LoaderConfigs; their sub-loader loads the player data too.
     Game::Meta::RateUs::RegisterRateUs();
+    Game::Meta::CustomMoneyProfitWidget::Register();
     Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
     Movra::Modules::PrepareModulesInstallation(*m_container);
     // Player data over the settings store.
@@ -187,6 +197,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     // The panel manager reads the game's panel registry when it is created.
     Game::UI::UIPanels::Register();
     m_container->Installers().push_back(std::make_shared<Movra::UI::UIInstaller>(m_assets.get()));
+    m_container->Installers().push_back(std::make_shared<Movra::Ads::AdsStandInInstaller>(m_assets.get()));
     for (auto& installer : extraInstallers) m_container->Installers().push_back(std::move(installer));
     m_container->Build(m_loop.get());
 

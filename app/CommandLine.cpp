@@ -100,6 +100,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     int level = 0;
     auto* levelOpt = cli.add_option("--level", level, "Play from catalogue entry N (1-based)")
                          ->check(CLI::Range(1, kMaxLevel));
+    std::string botPlan;
+    auto* botPlanOpt = cli.add_option("--bot-plan", botPlan,
+                                      "What the bot does at each level start: a comma list of win, revive, menu, "
+                                      "restart (implies --autoplay)");
     cli.add_option("--screenshot", shotPaths, "Save a PNG of the window to FILE (repeatable); quit after the last")
         ->allow_extra_args(false);
     cli.add_option("--at", shotTimes, "Seconds after start at which the screenshot of the same position is taken (default 1)")
@@ -122,6 +126,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     for (size_t i = 0; i < shotPaths.size(); ++i)
         options.screenshots.push_back({shotPaths[i], i < shotTimes.size() ? shotTimes[i] : 1.0});
 
+    if (botPlanOpt->count() > 0) {
+        std::string error;
+        options.botPlan = Game::Flow::BotPlan::Parse(botPlan, error);
+        if (!options.botPlan) return UsageError("--bot-plan: " + error);
+        options.autoplay = true;
+    }
     if (framesOpt->count() > 0) options.frames = frames;
     if (secondsOpt->count() > 0) options.seconds = seconds;
     if (levelOpt->count() > 0) options.level = level;

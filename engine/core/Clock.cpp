@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/core/Time.h"
+
 namespace Engine {
 
 double SimulatedClock::NextFrameSeconds() {
@@ -18,9 +20,11 @@ double RealClock::Now() const {
     return std::chrono::duration<double>(Clock::now() - m_start).count();
 }
 
+int RealClock::Pacing() const { return m_followTargetFrameRate ? Time::targetFrameRate : m_pacing; }
+
 double RealClock::NextFrameSeconds() {
-    if (m_pacing > 0) {
-        auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / m_pacing));
+    if (const int pacing = Pacing(); pacing > 0) {
+        auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / pacing));
         auto due = m_last + frame;
         if (Clock::now() < due) std::this_thread::sleep_until(due);
     }

@@ -40,9 +40,18 @@ public:
     double NextFrameSeconds() override;
     double Now() const override;
     // Frames per second to hold by sleeping; <= 0 disables pacing.
-    void SetPacing(int framesPerSecond) { m_pacing = framesPerSecond; }
+    void SetPacing(int framesPerSecond) {
+        m_pacing = framesPerSecond;
+        m_followTargetFrameRate = false;
+    }
+    // Paces by Time::targetFrameRate as it stands at each frame (the game
+    // changes it while it runs), instead of a fixed rate.
+    void FollowTargetFrameRate() { m_followTargetFrameRate = true; }
+    // The rate the next frame is held to; <= 0: none.
+    int Pacing() const;
 
 private:
+    bool m_followTargetFrameRate = false;
     using Clock = std::chrono::steady_clock;
     Clock::time_point m_start;
     Clock::time_point m_last;

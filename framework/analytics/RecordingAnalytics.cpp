@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
+#include "engine/di/Container.h"
 
 namespace Movra::Core::Analytics {
 
@@ -16,6 +18,8 @@ std::string AnalyticsValueText(const AnalyticsValue& value) {
         },
         value);
 }
+
+void RecordingAnalytics::Inject(Engine::DI::Container& container) { m_report = container.TryResolve<Engine::RunReport>(); }
 
 void RecordingAnalytics::CustomEvent(const std::string& eventName, const AnalyticsParameters* parameters,
                                      AnalyticsType analyticsType, bool trackDefaultParams) {
@@ -31,6 +35,12 @@ void RecordingAnalytics::CustomEvent(const std::string& eventName, const Analyti
     if (!record.parameters.empty()) text.resize(text.size() - 2);
     text += ")";
     Engine::Log::Debug("[event] {}", text);
+    if (m_report) {
+        nlohmann::json values = nlohmann::json::object();
+        for (const auto& [key, value] : record.parameters)
+            std::visit([&values, &key](const auto& v) { values[key] = v; }, value);
+        m_report->Append("events", nlohmann::json{{"name", record.name}, {"parameters", std::move(values)}});
+    }
     m_events.push_back(std::move(record));
 }
 

@@ -3,15 +3,25 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "engine/di/Lifecycle.h"
 #include "framework/analytics/IAnalytics.h"
+
+namespace Engine {
+class RunReport;
+}
 
 namespace Movra::Core::Analytics {
 
 // The analytics the game runs with until real services are wired: every event
 // (with its default parameters when asked for) is kept in memory and written
-// to the log at debug level.
-class RecordingAnalytics final : public IAnalytics {
+// to the log at debug level, and listed under "events" in the run report
+// when the container has one ({"name", "parameters"}).
+class RecordingAnalytics final : public IAnalytics, public Engine::DI::IInjectable {
 public:
+    void Inject(Engine::DI::Container& container) override;
+
     struct Record {
         std::string name;
         AnalyticsParameters parameters;
@@ -31,6 +41,7 @@ private:
     std::vector<AnalyticsParametersFiller> m_fillers;
     std::vector<Record> m_events;
     AnalyticsStatus m_status = AnalyticsStatus::Enabled;
+    std::shared_ptr<Engine::RunReport> m_report;
 };
 
 }  // namespace Movra::Core::Analytics

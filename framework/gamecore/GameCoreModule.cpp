@@ -1,9 +1,11 @@
 #include "framework/gamecore/GameCoreModule.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
+#include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "framework/data/User.h"
 #include "framework/gamecore/GameCoreConfig.h"
@@ -50,6 +52,12 @@ void GameCoreModule::OnInit() {
         if (auto proxy = InjectionContainer()->TryResolve<Gameplay::StateManagerProxy>())
             proxy->StateEnterSubscribers.Subscribe([this, alive = std::weak_ptr<bool>(m_alive)](Gameplay::States::BaseGameState&) {
                 if (auto a = alive.lock(); a && *a) WriteReport();
+            });
+        // Every state entered, with the simulated second it was entered at (to the microsecond).
+        if (auto proxy = InjectionContainer()->TryResolve<Gameplay::StateManagerProxy>())
+            proxy->StateEnterSubscribers.Subscribe([report = m_report](Gameplay::States::BaseGameState& state) {
+                report->Append("states", nlohmann::json{{"state", Gameplay::StateManagerProxy::StateName(state)},
+                                                        {"t", std::round(Engine::Time::unscaledTime * 1e6) / 1e6}});
             });
         WriteReport();
     }

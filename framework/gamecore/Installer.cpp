@@ -2,7 +2,7 @@
 
 #include "engine/di/Container.h"
 #include "engine/di/Factory.h"
-#include "framework/ads/RecordingAds.h"
+#include "framework/ads/AdsStandIn.h"
 #include "framework/analytics/RecordingAnalytics.h"
 #include "framework/gamecore/DataModel.h"
 #include "framework/gamecore/GameCoreConfig.h"
@@ -28,9 +28,9 @@ void Installer::InstallBindings(Engine::DI::Container& container) {
     // Until real analytics services are installed, events are kept in memory.
     if (!container.HasBinding<Core::Analytics::IAnalytics>())
         container.BindInterfacesAndSelfTo<Core::Analytics::RecordingAnalytics, Core::Analytics::IAnalytics>().AsSingle();
-    // Likewise advertising: requests are recorded, a rewarded video succeeds on the next frame.
-    if (!container.HasBinding<Core::Ads::IAds>())
-        container.BindInterfacesAndSelfTo<Core::Ads::RecordingAds, Core::Ads::IAds, Engine::DI::ITickable>()
+    // Likewise advertising, when the application has not bound it: the stand-in records requests.
+    if (!container.HasBinding<::Movra::Ads::IAds>())
+        container.BindInterfacesAndSelfTo<::Movra::Ads::AdsStandIn, ::Movra::Ads::IAds, Engine::DI::ITickable>()
             .AsSingle();
 
     Storage::DataModel<>::BindData<DataModel>(container);

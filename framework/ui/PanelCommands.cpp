@@ -292,6 +292,10 @@ ChangePanelCommand::ChangePanelCommand(PanelServices& services, UIPanel* panelTo
 }
 
 void ChangePanelCommand::Start() {
+    if (m_show->IsCompleted()) {  // its show was cancelled before the change started
+        Complete(false);
+        return;
+    }
     std::weak_ptr<ChangePanelCommand> weak = std::static_pointer_cast<ChangePanelCommand>(shared_from_this());
     m_show->PanelLoadedEvent.Add([weak] {
         auto self = weak.lock();
@@ -299,6 +303,8 @@ void ChangePanelCommand::Start() {
         UIPanel* old = self->m_hide.Get();
         PanelServices* services = self->Services();  // asked now: the manager may have gone since Start
         if (!old || !services || self->m_hideCommand) return;
+        // Hidden meanwhile by a hide call of its own: that hide finishes the job.
+        if (old->State == UIPanel::PanelState::Hiding || old->State == UIPanel::PanelState::Hide) return;
         self->m_hideCommand = services->Factory().CreateHide(*services, old, self->m_changeInstance);
         self->m_hideCommand->Execute();
     }).Release();

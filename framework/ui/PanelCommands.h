@@ -142,6 +142,8 @@ public:
                        PanelDataPtr data, Engine::DI::Container* container, bool changeInstance);
 
     UIPanel* HiddenPanel() const { return m_hide.Get(); }
+    // True once the old panel's hide has been started by this change.
+    bool HideStarted() const { return m_hideCommand != nullptr; }
     const std::shared_ptr<ShowPanelCommand>& ShowCommand() const { return m_show; }
 
 protected:

@@ -7,6 +7,7 @@
 #include "engine/scene/Template.h"
 #include "engine/scene/World.h"
 #include "engine/ui/EventSystem.h"
+#include "framework/ui/CoinsAwaiter.h"
 #include "framework/ui/CoreUIConfig.h"
 #include "framework/ui/LoadingPanel.h"
 #include "framework/ui/PanelAssets.h"
@@ -78,6 +79,8 @@ void UIInstaller::InstallBindings(Engine::DI::Container& container) {
     container.DeclareSignal<ShowPanelSignal>(Engine::DI::SignalSubscribers::Optional);
     container.DeclareSignal<HidePanelSignal>(Engine::DI::SignalSubscribers::Optional);
     container.DeclareSignal<StartHidePanelSignal>(Engine::DI::SignalSubscribers::Optional);
+    // Announcers check that the coin counter is shown first; one that fires anyway reaches nobody.
+    container.DeclareSignal<CoinsAwaiter>(Engine::DI::SignalSubscribers::Optional);
 
     auto config = LoadConfig(assets, m_configAddress);
     CoreUIConfig::SetApplication(config);

@@ -65,10 +65,16 @@ void UIManager::Track(const PanelCommandPtr& command) {
 
 void UIManager::Register(const std::string& panelGuid, UIPanel* panel) {
     for (auto& [id, registered] : m_panels) {
-        if (id == panelGuid) {
-            registered = Engine::Ref<UIPanel>(panel);
-            return;
+        if (id != panelGuid) continue;
+        UIPanel* displaced = registered.Get();
+        registered = Engine::Ref<UIPanel>(panel);
+        // Two instances shown under one id: the registry can only name one, so
+        // the other is hidden now instead of staying on screen out of reach.
+        if (displaced && displaced != panel && !IsHiding(displaced)) {
+            Engine::Log::Warning("Panel {} was shown twice; the older instance is hidden", panelGuid);
+            HideInstance(panelGuid, displaced, nullptr, true);
         }
+        return;
     }
     m_panels.emplace_back(panelGuid, Engine::Ref<UIPanel>(panel));
 }
@@ -103,7 +109,7 @@ PanelCommandPtr UIManager::ShowPanel(const std::string& panelGuid, PanelDataPtr 
         update->Execute();
         return update;
     }
-    if (auto inProgress = FindInProgress<ShowPanelCommand>(panelGuid)) return inProgress;
+    if (auto inProgress = ShowInProgress(panelGuid)) return inProgress;
 
     auto show = m_factory->CreateShow(*this, panelGuid, m_uiCamera.Get(), std::move(data),
                                       injectContainer ? injectContainer : m_container, showInstance);
@@ -123,10 +129,16 @@ PanelCommandPtr UIManager::ShowPanel(const std::string& panelGuid, PanelDataPtr 
 }
 
 void UIManager::HidePanel(const std::string& panelGuid, PanelAction hideAction, bool hideInstance) {
-    if (FindInProgress<HidePanelCommand>(panelGuid)) return;
-    if (auto show = FindInProgress<ShowPanelCommand>(panelGuid)) show->Cancel();
+    // A show still in progress goes first, also while an older instance of the
+    // id is hiding: a reshow during a hide must not survive the next hide call.
+    if (auto show = ShowInProgress(panelGuid)) show->Cancel();
     UIPanel* panel = TryGetPanel(panelGuid);
-    if (!panel) return;
+    if (!panel || IsHiding(panel)) return;
+    HideInstance(panelGuid, panel, std::move(hideAction), hideInstance);
+}
+
+void UIManager::HideInstance(const std::string& panelGuid, UIPanel* panel, PanelAction hideAction,
+                             bool hideInstance) {
     auto hide = m_factory->CreateHide(*this, panel, hideInstance);
     UIPanel* hiddenRaw = panel;
     hide->Completed.Add(this, [this, hiddenRaw, panelGuid, hideAction](ICommand&, bool result) {
@@ -144,6 +156,27 @@ void UIManager::HidePanel(const std::string& panelGuid, PanelAction hideAction, 
     }
 }
 
+std::shared_ptr<ShowPanelCommand> UIManager::ShowInProgress(const std::string& panelGuid) const {
+    for (const auto& command : m_commandsInProgress) {
+        if (command->PanelId != panelGuid || command->IsCompleted()) continue;
+        if (auto show = std::dynamic_pointer_cast<ShowPanelCommand>(command)) return show;
+        // A change shows its new panel through a show command of its own.
+        if (auto change = std::dynamic_pointer_cast<ChangePanelCommand>(command))
+            if (!change->ShowCommand()->IsCompleted()) return change->ShowCommand();
+    }
+    return nullptr;
+}
+
+bool UIManager::IsHiding(const UIPanel* panel) const {
+    if (panel->State == UIPanel::PanelState::Hiding || panel->State == UIPanel::PanelState::Hide) return true;
+    for (const auto& command : m_commandsInProgress) {
+        if (std::dynamic_pointer_cast<HidePanelCommand>(command) && command->Panel.Get() == panel) return true;
+        if (auto change = std::dynamic_pointer_cast<ChangePanelCommand>(command))
+            if (change->HideStarted() && change->HiddenPanel() == panel) return true;
+    }
+    return false;
+}
+
 void UIManager::UpdatePanelById(const std::string& panelGuid, PanelDataPtr data) {
     UIPanel* panel = TryGetPanel(panelGuid);
     if (!panel) return;
@@ -159,10 +192,15 @@ void UIManager::ChangePanelById(const std::string& hideGuid, const std::string& 
                                           injectContainer ? injectContainer : m_container, changeInstance);
     ChangePanelCommand* raw = change.get();
     UIPanel* oldRaw = old;
-    change->Completed.Add(this, [this, raw, oldRaw, hideGuid, showGuid, changeAction](ICommand&, bool result) {
+    Engine::Ref<UIPanel> oldRef(old);
+    change->Completed.Add(this, [this, raw, oldRef, oldRaw, hideGuid, showGuid, changeAction](ICommand&, bool result) {
         // The new panel is registered too, so it can be hidden and updated like any shown panel.
         if (result && raw->Panel.Get()) Register(showGuid, raw->Panel.Get());
         if (changeAction) changeAction(raw->Panel.Get());
+        // An old panel that was never hidden (the new one failed to load, or its
+        // show was cancelled first) keeps its registration, so a hide still reaches it.
+        const UIPanel* alive = oldRef.Get();
+        if (alive && !raw->HideStarted() && !IsHiding(alive)) return;
         Unregister(hideGuid, oldRaw);
         EventPanelChange.Invoke(oldRaw);
     }).Release();

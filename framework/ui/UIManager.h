@@ -141,6 +141,11 @@ private:
         return nullptr;
     }
     void Track(const PanelCommandPtr& command);
+    // The show of the id in progress: its own, or the one of a change to it.
+    std::shared_ptr<ShowPanelCommand> ShowInProgress(const std::string& panelGuid) const;
+    // Hiding, hidden, or a hide command of the manager's is about to hide it.
+    bool IsHiding(const UIPanel* panel) const;
+    void HideInstance(const std::string& panelGuid, UIPanel* panel, PanelAction hideAction, bool hideInstance);
     void Register(const std::string& panelGuid, UIPanel* panel);
     // Removes the registration only while it still names `panel`.
     void Unregister(const std::string& panelGuid, UIPanel* panel);

@@ -9,8 +9,12 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/ui/CoreUIConfig.h"
+#include "framework/ui/CustomCoinsPanel.h"
+#include "framework/ui/CustomGameCoinsPanel.h"
+#include "framework/ui/FlyItemLogic.h"
 #include "framework/ui/LoadingPanel.h"
 #include "framework/ui/MessageBoards.h"
 #include "framework/ui/PanelLayer.h"
@@ -97,6 +101,57 @@ void RegisterAll() {
         .Field("m_RightSide", &UIScreenSafeArea::m_RightSide)
         .Field("m_UpSide", &UIScreenSafeArea::m_UpSide)
         .Field("m_BottomSide", &UIScreenSafeArea::m_BottomSide);
+
+    static const Engine::EnumDeclaration<Engine::Ease> ease{
+        {"Linear", Engine::Ease::Linear},       {"InSine", Engine::Ease::InSine},
+        {"OutSine", Engine::Ease::OutSine},     {"InOutSine", Engine::Ease::InOutSine},
+        {"InQuad", Engine::Ease::InQuad},       {"OutQuad", Engine::Ease::OutQuad},
+        {"InOutQuad", Engine::Ease::InOutQuad}, {"InCubic", Engine::Ease::InCubic},
+        {"OutCubic", Engine::Ease::OutCubic},   {"InOutCubic", Engine::Ease::InOutCubic},
+        {"InCirc", Engine::Ease::InCirc},       {"OutCirc", Engine::Ease::OutCirc},
+        {"InOutCirc", Engine::Ease::InOutCirc}, {"InBack", Engine::Ease::InBack},
+        {"OutBack", Engine::Ease::OutBack},     {"InOutBack", Engine::Ease::InOutBack},
+        {"OutBounce", Engine::Ease::OutBounce}};
+    [[maybe_unused]] static const auto transformPool = Engine::RecordDeclaration<TransformPool>("TransformPool")
+                                                           .Field("m_proto", &TransformPool::m_proto)
+                                                           .Field("m_parent", &TransformPool::m_parent);
+    [[maybe_unused]] static const auto flyItem = Engine::RecordDeclaration<FlyItemLogic>("FlyItemLogic")
+                                                     .Field("m_flyTime", &FlyItemLogic::m_flyTime)
+                                                     .NonNegative()
+                                                     .Field("m_animType", &FlyItemLogic::m_animType);
+    static auto flyMultiple = Engine::ConfigDeclaration<FlyMultipleItemLogic>("Movra.UI.FlyMultipleItemLogic");
+    flyMultiple.Base<FlyItemLogic>()
+        .Field("m_maxItemsCount", &FlyMultipleItemLogic::m_maxItemsCount)
+        .AtLeast(1)
+        .Field("m_explosionRadius", &FlyMultipleItemLogic::m_explosionRadius)
+        .Field("m_minFlyInterval", &FlyMultipleItemLogic::m_minFlyInterval)
+        .NonNegative()
+        .Field("m_maxFlyInterval", &FlyMultipleItemLogic::m_maxFlyInterval)
+        .NonNegative()
+        .Field("m_waitTime", &FlyMultipleItemLogic::m_waitTime)
+        .NonNegative()
+        .Check("m_maxFlyInterval", "must not be below m_minFlyInterval",
+               [](const FlyMultipleItemLogic& l) { return l.m_maxFlyInterval >= l.m_minFlyInterval; });
+
+    using ::UI::Panels::CustomCoinsPanel;
+    using ::UI::Panels::CustomGameCoinsPanel;
+    static auto coins = Engine::ComponentDeclaration<CustomCoinsPanel>("UI.Panels.CustomCoinsPanel");
+    PanelFields(coins)
+        .Field("m_defaultFormat", &CustomCoinsPanel::m_defaultFormat)
+        .Field("m_targetTag", &CustomCoinsPanel::m_targetTag)
+        .Field("m_coinsValue", &CustomCoinsPanel::m_coinsValue)
+        .Field("m_coinPool", &CustomCoinsPanel::m_coinPool)
+        .Field("m_contentRectTransform", &CustomCoinsPanel::m_contentRectTransform)
+        .Field("m_contentLayoutGroup", &CustomCoinsPanel::m_contentLayoutGroup)
+        .Field("m_flyItemLogic", &CustomCoinsPanel::m_flyItemLogic)
+        .Field("rebuildTransforms", &CustomCoinsPanel::rebuildTransforms);
+    static auto gameCoins = Engine::ComponentDeclaration<CustomGameCoinsPanel>("UI.Panels.CustomGameCoinsPanel");
+    PanelFields(gameCoins)
+        .Field("m_defaultFormat", &CustomGameCoinsPanel::m_defaultFormat)
+        .Field("m_coinsValue", &CustomGameCoinsPanel::m_coinsValue)
+        .Field("m_contentRectTransform", &CustomGameCoinsPanel::m_contentRectTransform)
+        .Field("m_contentLayoutGroup", &CustomGameCoinsPanel::m_contentLayoutGroup)
+        .Field("rebuildTransforms", &CustomGameCoinsPanel::rebuildTransforms);
 
     static auto coreConfig = Engine::ConfigDeclaration<CoreUIConfig>("Movra.UI.CoreUIConfig");
     coreConfig.Field("NotificationLifeTimeSeconds", &CoreUIConfig::NotificationLifeTimeSeconds);

@@ -6,7 +6,7 @@
 namespace Movra::GameCore::Gameplay {
 
 AdsDisplayController::AdsDisplayController(Engine::DI::Container& container)
-    : m_ads(container.TryResolve<Core::Ads::IAds>()) {}
+    : m_ads(container.TryResolve<::Movra::Ads::IAds>()) {}
 
 void AdsDisplayController::ShowInterstitial(const std::string& placement, std::function<void()> onClosed) {
     if (m_ads) (void)m_ads->ShowInterstitial(placement);

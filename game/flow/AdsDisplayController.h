@@ -7,7 +7,7 @@
 namespace Engine::DI {
 class Container;
 }
-namespace Movra::Core::Ads {
+namespace Movra::Ads {
 class IAds;
 }
 
@@ -27,12 +27,12 @@ public:
 class AdsDisplayController final : public IAdsDisplayController {
 public:
     explicit AdsDisplayController(Engine::DI::Container& container);
-    explicit AdsDisplayController(std::shared_ptr<Core::Ads::IAds> ads) : m_ads(std::move(ads)) {}
+    explicit AdsDisplayController(std::shared_ptr<::Movra::Ads::IAds> ads) : m_ads(std::move(ads)) {}
 
     void ShowInterstitial(const std::string& placement, std::function<void()> onClosed) override;
 
 private:
-    std::shared_ptr<Core::Ads::IAds> m_ads;
+    std::shared_ptr<::Movra::Ads::IAds> m_ads;
 };
 
 }  // namespace Movra::GameCore::Gameplay

@@ -91,7 +91,7 @@ void GameStateServices::HidePanelIfShown() const {
 
 void CustomLoadingState::Inject(Engine::DI::Container& container) {
     LoadingState::Inject(container);
-    m_ads = container.TryResolve<Core::Ads::IAds>();
+    m_ads = container.TryResolve<::Movra::Ads::IAds>();
 }
 
 void CustomLoadingState::OnEnter() {

@@ -19,7 +19,7 @@ class GameDataModel;
 namespace PlayerData {
 class AdditionalUserData;
 }
-namespace Movra::Core::Ads {
+namespace Movra::Ads {
 class IAds;
 }
 namespace Movra::UI {
@@ -75,7 +75,7 @@ protected:
     void OnTrackEvent() override;
 
 private:
-    std::shared_ptr<Core::Ads::IAds> m_ads;
+    std::shared_ptr<::Movra::Ads::IAds> m_ads;
 };
 
 // The menu panel over the game's target level, rebuilt from its asset at each visit.

@@ -3,6 +3,7 @@
 #include "engine/di/Container.h"
 #include "engine/di/InstallerRegistry.h"
 #include "game/flow/AdsDisplayController.h"
+#include "game/flow/LevelCoinsSource.h"
 #include "game/ui/FoldPanel.h"
 #include "game/character/PlayerSettings.h"
 #include "game/input/GameInputController.h"
@@ -30,6 +31,7 @@ void FlowInstaller::InstallBindings(Engine::DI::Container& container) {
     container.BindInterfacesAndSelfTo<Movra::GameCore::Gameplay::AdsDisplayController,
                                       Movra::GameCore::Gameplay::IAdsDisplayController>()
         .AsSingle();
+    container.BindInterfacesAndSelfTo<Flow::LevelCoinsSource, Movra::UI::ILevelCoinsSource>().AsSingle();
 }
 
 void FlowInstaller::Register() {

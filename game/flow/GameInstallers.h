@@ -44,8 +44,8 @@ public:
 };
 
 // The game core module's game services, named "Game.Installers.FlowInstaller"
-// in its context: the fold transition's controller and the interstitial gate,
-// each shared by the game's states and panels.
+// in its context: the fold transition's controller, the interstitial gate and
+// the in-level coin counter's source, each shared by the game's states and panels.
 class FlowInstaller final : public Engine::DI::Installer {
 public:
     static constexpr const char* Name = "Game.Installers.FlowInstaller";

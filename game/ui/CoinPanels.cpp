@@ -25,9 +25,9 @@ bool IsShown(Movra::UI::UIManager* manager, const std::string& guid) {
     return panel && panel->State == Movra::UI::UIPanel::PanelState::Show;
 }
 
-void Show(Movra::UI::UIManager* manager, const char* name) {
+void Show(Movra::UI::UIManager* manager, const char* name, Engine::DI::Container* container = nullptr) {
     const std::string guid = RealGuid(manager, name);
-    if (!guid.empty() && !IsShown(manager, guid)) manager->ShowPanel(guid);
+    if (!guid.empty() && !IsShown(manager, guid)) manager->ShowPanel(guid, {}, container);
 }
 
 void Hide(Movra::UI::UIManager* manager, const char* name) {
@@ -39,9 +39,9 @@ void Hide(Movra::UI::UIManager* manager, const char* name) {
 
 void CoinPanels::ShowMenuCounter(Movra::UI::UIManager* manager) { Show(manager, kMenuCounter); }
 void CoinPanels::HideMenuCounter(Movra::UI::UIManager* manager) { Hide(manager, kMenuCounter); }
-void CoinPanels::ShowGameCounter(Movra::UI::UIManager* manager) {
+void CoinPanels::ShowGameCounter(Movra::UI::UIManager* manager, Engine::DI::Container* container) {
     HideMenuCounter(manager);
-    Show(manager, kGameCounter);
+    Show(manager, kGameCounter, container);
 }
 void CoinPanels::HideGameCounter(Movra::UI::UIManager* manager) { Hide(manager, kGameCounter); }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace Engine::DI {
+class Container;
+}
 namespace Movra::UI {
 class UIManager;
 }
@@ -12,7 +15,8 @@ namespace Game::UI {
 struct CoinPanels {
     static void ShowMenuCounter(Movra::UI::UIManager* manager);
     static void HideMenuCounter(Movra::UI::UIManager* manager);
-    static void ShowGameCounter(Movra::UI::UIManager* manager);
+    // `container` injects the counter (it finds the level's coins there).
+    static void ShowGameCounter(Movra::UI::UIManager* manager, Engine::DI::Container* container);
     static void HideGameCounter(Movra::UI::UIManager* manager);
 };
 

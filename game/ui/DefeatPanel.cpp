@@ -51,7 +51,7 @@ void DefeatPanel::Inject(Engine::DI::Container& container) {
     m_config = container.TryResolve<Movra::GameCore::Main::GameCoreConfig>();
     m_levelResult = container.TryResolve<Movra::GameCore::Gameplay::ILevelResult>();
     m_levelExit = container.TryResolve<Movra::GameCore::Gameplay::ILevelExit>();
-    m_ads = container.TryResolve<Movra::Core::Ads::IAds>();
+    m_ads = container.TryResolve<Movra::Ads::IAds>();
     m_analytics = container.TryResolve<Movra::Core::Analytics::IAnalytics>();
 }
 

@@ -12,7 +12,7 @@ namespace Engine::UI {
 class Button;
 class Image;
 }  // namespace Engine::UI
-namespace Movra::Core::Ads {
+namespace Movra::Ads {
 class IAds;
 }
 namespace Movra::Core::Analytics {
@@ -99,7 +99,7 @@ private:
     std::shared_ptr<Movra::GameCore::Main::GameCoreConfig> m_config;
     std::shared_ptr<Movra::GameCore::Gameplay::ILevelResult> m_levelResult;
     std::shared_ptr<Movra::GameCore::Gameplay::ILevelExit> m_levelExit;
-    std::shared_ptr<Movra::Core::Ads::IAds> m_ads;
+    std::shared_ptr<Movra::Ads::IAds> m_ads;
     std::shared_ptr<Movra::Core::Analytics::IAnalytics> m_analytics;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_left = false;        // returned to the menu or revived

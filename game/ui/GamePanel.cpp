@@ -32,6 +32,7 @@ void LevelProgressWidget::Start() {
 
 void GamePanel::Inject(Engine::DI::Container& container) {
     UIPanel::Inject(container);
+    m_container = &container;
     m_levelResult = container.TryResolve<Movra::GameCore::Gameplay::ILevelResult>();
 }
 
@@ -48,7 +49,7 @@ void GamePanel::OnDestroy() {
 
 void GamePanel::ShowPanel(bool showInstance) {
     UIPanel::ShowPanel(showInstance);
-    CoinPanels::ShowGameCounter(Manager());
+    CoinPanels::ShowGameCounter(Manager(), m_container);
     canRestart = true;
 }
 

@@ -63,6 +63,7 @@ protected:
 
 private:
     std::shared_ptr<Movra::GameCore::Gameplay::ILevelResult> m_levelResult;
+    Engine::DI::Container* m_container = nullptr;  // the one that injected it: the counter shows with it
     Engine::Connection m_failConnection;
 };
 

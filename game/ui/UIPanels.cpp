@@ -12,6 +12,8 @@ constexpr const char* kGame = "edd85ceffb3e243588b4d9e28e09c333";
 constexpr const char* kDefeat = "9e6305ab4bb8b2023ed6f1e7b5e30d63";
 constexpr const char* kFold = "ea73678e95c28d5ae21a6302b183a42d";
 constexpr const char* kResult = "d54435c545729e93bf698278ba30c06a";
+constexpr const char* kCoins = "0cc9e6fcf6eec6135c3e5b58f8260d80";
+constexpr const char* kGameCoins = "c54574a945b119fb838aadf511cda3dc";
 constexpr const char* kPlaceholder = UIPanels::kPlaceholderPanel;
 }  // namespace
 
@@ -25,8 +27,8 @@ const Movra::UI::PanelGuidMap UIPanels::Panels = {
     {"Game.UI.Panels.Settings.CustomSettingsPanel", kPlaceholder},
     {"Game.UI.Panels.Shop.ShopPanel", kPlaceholder},
     {"Game.Tutorial.UI.TutorialPanel", kPlaceholder},
-    {"UI.Panels.CustomCoinsPanel", kPlaceholder},
-    {"UI.Panels.CustomGameCoinsPanel", kPlaceholder},
+    {"UI.Panels.CustomCoinsPanel", kCoins},
+    {"UI.Panels.CustomGameCoinsPanel", kGameCoins},
     {"Movra.ResultScreen.UI.Panels.ResultPanel", kResult},
     {"Movra.ResultScreen.UI.Panels.RestartPanel", kPlaceholder},
     {"Movra.ResultScreen.UI.Panels.LosePanel", kPlaceholder},

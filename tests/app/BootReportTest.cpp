@@ -75,6 +75,14 @@ TEST(BootReport, TheGameCoreReportsItsStateLevelAndRemoteConfiguredAssets) {
         ASSERT_TRUE(report.is_object()) << run.out;
         EXPECT_EQ(report["state"], "CustomMenuState");
         EXPECT_EQ(report["level_id"], c.levelId);
+        // The states entered with their simulated seconds; the loading state is left once the level has loaded.
+        ASSERT_EQ(report["states"].size(), 2u) << report.dump();
+        EXPECT_EQ(report["states"][0]["state"], "CustomLoadingState");
+        EXPECT_EQ(report["states"][1]["state"], "CustomMenuState");
+        EXPECT_GT(report["states"][1]["t"].get<double>(), report["states"][0]["t"].get<double>());
+        EXPECT_EQ(report["events"], (nlohmann::json{{{"name", "game_complete_load"},
+                                                     {"parameters", {{"coins", 0.0}, {"level_number", 1},
+                                                                     {"sublevel_id", c.levelId}}}}}));
         EXPECT_EQ(report["config"]["GameCoreAnalyticsConfig"]["send_event_game_start"], c.sendGameStart)
             << report["config"].dump();
         if (c.logged) {

@@ -30,6 +30,7 @@ TEST(CommandLine, SecondsStopTheHeadlessRunAndTheLastOneGivenCounts) {
 TEST(CommandLine, BadCommandLinesExitWithTwoAndOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {"--frames", "x"}, {"--seconds", "-1"}, {"--no-such-option"}, {"--log-level", "loud"}, {"--frames"},
+        {"--bot-plan", "win,fly"}, {"--bot-plan", ""}, {"--bot-plan", "win,,menu"},
     };
     for (const auto& args : cases) {
         auto run = RunRagflip(args);
@@ -37,4 +38,14 @@ TEST(CommandLine, BadCommandLinesExitWithTwoAndOneLine) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
+}
+
+TEST(CommandLine, ABotPlanIsCarriedToTheGameAndImpliesAutoplay) {
+    TestSupport::TempDir data;
+    auto run = RunRagflip({"--headless", "--frames", "30", "--report", "--data-dir", data.Path().string(), "--bot-plan",
+                           "win,revive,menu,restart"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["bot_plan"], (nlohmann::json{"win", "revive", "menu", "restart"}));
+    EXPECT_NE(run.err.find("The autoplay bot is not available yet"), std::string::npos) << run.err;
 }

@@ -95,10 +95,11 @@ TEST(WelcomePopup, ShowsAfterBootAndATapOnItsButtonHidesItThroughItsAnimation) {
     EXPECT_EQ(unregisteredWhileHiding, 0) << "unregistered before the hide animation ended";
     EXPECT_EQ(manager->TryGetPanel(id), nullptr) << "still registered after its hide";
     EXPECT_FALSE(popup) << "the hidden instance was not destroyed";
-    // The menu opened behind the pop-up (its layer is the one left).
-    EXPECT_EQ(manager->LayerCount(), 1u) << "the pop-up's emptied layer stayed";
+    // The menu and its coin counter opened behind the pop-up (their layers are the ones left).
+    EXPECT_EQ(manager->FindLayer(5), nullptr) << "the pop-up's emptied layer (order 5) stayed";
     EXPECT_EQ(app.Report().Json()["panel_events"],
-              (nlohmann::json{"shown Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel",
+              (nlohmann::json{"shown UI.Panels.CustomCoinsPanel",
+                              "shown Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel",
                               "shown Game.UI.Panels.Menu.CustomMenuPanel",
                               "hidden Movra.Modules.Core.UI.MessageBoards.ConfirmPopupPanel"}));
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << (log.Count(Engine::LogLevel::Error) ? log.Messages(Engine::LogLevel::Error).front() : "");

@@ -157,3 +157,20 @@ TEST_F(LoopFixture, ATaskThatDrainsTheQueueAgainDefersInsteadOfRunningTwice) {
     loop->RunFrame();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
+
+// Windowed pacing: a fixed rate stays as set; following the target frame
+// rate takes each new value (the game's loading state sets 30 while running).
+TEST(RealClock, PacingFollowsTheTargetFrameRateWhenAskedTo) {
+    const int saved = Engine::Time::targetFrameRate;
+    Engine::RealClock clock;
+    clock.SetPacing(60);
+    Engine::Time::targetFrameRate = 30;
+    EXPECT_EQ(clock.Pacing(), 60);
+    clock.FollowTargetFrameRate();
+    EXPECT_EQ(clock.Pacing(), 30);
+    Engine::Time::targetFrameRate = -1;
+    EXPECT_EQ(clock.Pacing(), -1);
+    clock.SetPacing(45);
+    EXPECT_EQ(clock.Pacing(), 45);
+    Engine::Time::targetFrameRate = saved;
+}

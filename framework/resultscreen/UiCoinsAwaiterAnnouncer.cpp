@@ -1,0 +1,37 @@
+#include "framework/resultscreen/UiCoinsAwaiterAnnouncer.h"
+
+#include "engine/di/Container.h"
+#include "engine/di/SignalBus.h"
+#include "framework/ui/CoinsAwaiter.h"
+#include "framework/ui/CustomCoinsPanel.h"
+#include "framework/ui/UIManager.h"
+
+namespace Movra::ResultScreen {
+
+using CoinsPanel = ::UI::Panels::CustomCoinsPanel;
+
+void UiCoinsAwaiterAnnouncer::Inject(Engine::DI::Container& container) {
+    m_uiManager = container.TryResolve<UI::UIManager>().get();
+}
+
+bool UiCoinsAwaiterAnnouncer::IsCounterShown() const {
+    UI::UIManager* ui = m_uiManager.Get();
+    return ui && ui->IsShow<CoinsPanel>();
+}
+
+void UiCoinsAwaiterAnnouncer::ShowCounter() {
+    if (UI::UIManager* ui = m_uiManager.Get()) (void)ui->ShowPanel<CoinsPanel>();
+}
+
+void UiCoinsAwaiterAnnouncer::HideCounter() {
+    if (UI::UIManager* ui = m_uiManager.Get()) ui->HidePanel<CoinsPanel>();
+}
+
+bool UiCoinsAwaiterAnnouncer::AnnounceCoins(int64_t amount, Engine::Transform* origin, std::function<void()> endStep) {
+    UI::UIManager* ui = m_uiManager.Get();
+    if (!ui || !ui->Signals()) return false;
+    UI::CoinsAwaiter awaiter(static_cast<double>(amount), origin, std::move(endStep));
+    return ui->Signals()->Fire(awaiter);
+}
+
+}  // namespace Movra::ResultScreen

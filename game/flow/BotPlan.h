@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Game::Flow {
+
+// What the autoplay bot does at each level start, in order; after the last
+// item it stops acting. win: play to the finish; revive: fail, revive by the
+// video, then win; menu: fail and give up on the defeat screen; restart:
+// restart from the in-level screen.
+enum class BotPlanItem { Win, Revive, Menu, Restart };
+
+struct BotPlan {
+    std::vector<BotPlanItem> items;
+
+    // "win,revive,menu" -> the items; an empty list, an empty item or an
+    // unknown word gives nothing and `error` says why.
+    static std::optional<BotPlan> Parse(std::string_view text, std::string& error);
+    static const char* Name(BotPlanItem item);
+    std::vector<std::string> Names() const;
+};
+
+}  // namespace Game::Flow
