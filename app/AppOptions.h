@@ -29,7 +29,7 @@ struct AppOptions {
     // Windowed: PNGs of the frames at these times; the run ends after the last.
     std::vector<ScreenshotRequest> screenshots;
     std::string showModule;           // a module shown by name once the boot has completed
-    bool autoplay = false;            // a bot plays the levels through the touch stream, then the run ends (set by --bot-plan too)
+    bool autoplay = false;            // a bot plays through the touch stream: the levels, or a scene's own script (set by --bot-plan too)
     std::optional<int> level;         // play from this catalogue entry (1-based); with --autoplay, this one alone
     std::optional<Game::Flow::BotPlan> botPlan;  // what the bot does at each level start
 };

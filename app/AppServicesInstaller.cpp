@@ -23,6 +23,7 @@ void AppServicesInstaller::InstallBindings(Engine::DI::Container& container) {
     if (s.haptics) container.Bind<Engine::Platform::IHaptics>().FromInstance(s.haptics);
     if (s.touches) container.Bind<Engine::Input::TouchStream>().FromInstance(s.touches);
     if (s.botPlan) container.Bind<Game::Flow::BotPlan>().FromInstance(s.botPlan);
+    container.Bind<bool>().WithId("Autoplay").FromValue(s.autoplay);
     if (s.gameSceneIndex)
         container.Bind<int>().WithId(Movra::Modules::Core::Loading::CoreLoader::GameSceneIndexId).FromValue(*s.gameSceneIndex);
 }

@@ -177,6 +177,7 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     // Headless runs (tests, bots) never reach for a controller.
     m_services.haptics = std::make_shared<Engine::Platform::RumbleHaptics>(!m_options.headless);
     m_services.touches = std::make_shared<Engine::Input::TouchStream>();
+    m_services.autoplay = m_options.autoplay;
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
     if (m_options.botPlan)
         Engine::Log::Warning("--bot-plan: the bot plays each level to its finish; the plan is not followed yet");

@@ -96,7 +96,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: $RAGFLIP_ASSETS, else the repository's assets/)");
     cli.add_option("--scene", options.scene, "Load this scene of the build list after the boot instead of the game scene");
     cli.add_option("--show-module", options.showModule, "Show the module NAME (e.g. RateUsModule) after the boot");
-    cli.add_flag("--autoplay", options.autoplay, "A bot plays every level (or --level N alone) by touches, then the run ends");
+    cli.add_flag("--autoplay", options.autoplay, "A bot plays by touches: every level (or --level N alone), then the run ends; in a --scene that has one, its script");
     int level = 0;
     auto* levelOpt = cli.add_option("--level", level, "Play from catalogue entry N (1-based)")
                          ->check(CLI::Range(1, kMaxLevel));

@@ -1,5 +1,6 @@
 #include "engine/scene/AssetValidation.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -40,6 +41,18 @@ void CheckAsset(Assets& assets, Scene* scratch, const AssetLocation& location, A
 }
 
 }  // namespace
+
+namespace {
+std::vector<AssetContentCheck>& ContentChecks() {
+    static std::vector<AssetContentCheck> checks;
+    return checks;
+}
+}  // namespace
+
+void RegisterAssetContentCheck(AssetContentCheck check) {
+    auto& checks = ContentChecks();
+    if (check && std::find(checks.begin(), checks.end(), check) == checks.end()) checks.push_back(check);
+}
 
 AssetReport ValidateAssets(const std::filesystem::path& root) {
     AssetReport report;
@@ -92,6 +105,7 @@ AssetReport ValidateAssets(const std::filesystem::path& root) {
             CheckAsset(assets, scratch, location, report);
         }
     }
+    for (AssetContentCheck check : ContentChecks()) check(assets, report);
     return report;
 }
 

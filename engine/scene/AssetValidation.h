@@ -14,8 +14,16 @@ struct AssetReport {
     int skipped = 0;  // catalogued kinds no loader in this program knows (their files must exist)
 };
 
+class Assets;
+
+// A check of content rules beyond the files themselves (what game data must
+// hold together), run after the files are loaded; problems go to the report.
+using AssetContentCheck = void (*)(Assets& assets, AssetReport& report);
+// Registered once, next to the rules' owner (static registration).
+void RegisterAssetContentCheck(AssetContentCheck check);
+
 // Loads every catalogued asset, every scene of the build list and every
-// built-in resource; templates and scenes are instantiated in a throwaway
+// built-in resource, then runs the content checks; templates and scenes are instantiated in a throwaway
 // world without running any component hook.
 AssetReport ValidateAssets(const std::filesystem::path& root);
 

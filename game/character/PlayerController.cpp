@@ -83,6 +83,9 @@ Engine::Transform* PlayerController::HipsTransform() const {
 bool PlayerController::IsCollision() const { return collisionCheckManager && collisionCheckManager->IsCollision(); }
 
 void PlayerController::Awake() {
+    if (ActiveRagdoll::ActiveRagdoll* rig = activeRagdoll.Get())
+        for (const auto& body : rig->Rigidbodies)
+            if (body && body->GetGameObject()->Name() == "Chest") m_chest = body;
     AddTouchHandlers();
     if (CollisionCheckManager* checks = collisionCheckManager.Get()) {
         checks->SetIsActive(true);
@@ -211,9 +214,10 @@ void PlayerController::Tick(float deltaTime) {
 void PlayerController::OpenOutStep(float deltaTime) {
     if (!m_openOutPending) return;
     Engine::Rigidbody* torso = activeRagdoll ? activeRagdoll->PhysicalTorso() : nullptr;
-    if (!torso) return;
-    // Backflips turn about -X: counted that way round.
-    m_flipDegrees += -torso->AngularVelocity().x * deltaTime * Engine::Math::Rad2Deg;
+    Engine::Rigidbody* chest = m_chest ? m_chest.Get() : torso;
+    if (!torso || !chest) return;
+    // Backflips turn about -X: counted that way round, on the chest (the hips lead the turn).
+    m_flipDegrees += -chest->AngularVelocity().x * deltaTime * Engine::Math::Rad2Deg;
     if (m_flipDegrees >= kOpenOutDegrees && torso->Velocity().y < 0.0f) {
         m_openOutPending = false;
         if (animationModule) animationModule->PlayLandingLegAnimation();

@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Tween.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "game/character/CollisionCheckManager.h"
@@ -183,6 +184,7 @@ private:
     // The landing pose waits until a flip has come round (see kOpenOutDegrees).
     bool m_openOutPending = false;
     float m_flipDegrees = 0.0f;
+    Engine::Ref<Engine::Rigidbody> m_chest;
     Engine::TweenHandle m_landingStabilization;  // "landing_stabilization", this controller's own
     std::array<Engine::TweenHandle, 2> m_delayed;  // the kill after a push, the trampoline idle
     Engine::Connection m_restart;

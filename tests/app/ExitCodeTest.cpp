@@ -45,7 +45,7 @@ TEST(ExitCodes, EachKindOfRunAnswersWithItsCodeAndReason) {
         {{"--level", "two"}, 2, "--level: Value two not in range 1 to 100000"},
         {{"--headless", "--screenshot", "x.png"}, 2, "--screenshot: a headless run has no window to take it from"},
         {{"--headless", "--data-dir", "{data}", "--scene", "nowhere"}, 2,
-         "--scene: 'nowhere' is not a scene of the build list after the boot (Boot, Game, showcase, rig-lab)"},
+         "--scene: 'nowhere' is not a scene of the build list after the boot (Boot, Game, showcase, rig-lab, sandbox)"},
         {{"--headless", "--data-dir", "{data}", "--scene", "Boot"}, 2, "'Boot' is not a scene of the build list"},
         // Runs that fail.
         {{"--headless", "--seconds", "1", "--data-dir", "{file}"}, 1, "cannot be used"},

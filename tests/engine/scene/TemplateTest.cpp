@@ -259,3 +259,70 @@ TEST_F(TemplateFixture, InjectionFailureUndoesTheWholeTree) {
     EXPECT_EQ(scene->RootCount(), 0u);
     EXPECT_EQ(log, (Log{"R.Inject"}));  // no Awake ran
 }
+
+// A placed template takes field overrides and extra children by object path;
+// the extras are the placing file's (its ids, its references).
+TEST_F(TemplateFixture, PlacementOverridesFieldsAndAddsChildrenByPath) {
+    Open(R"({"assets": [{"id": "0123456789abcdef0123456789abcdef", "address": "Rig", "kind": "template",
+                          "path": "rig.json"}]})");
+    Write("rig.json", R"({"name": "Rig", "components": [{"type": "Test.Probe", "fields": {"label": "rig", "count": 1}}],
+        "children": [{"name": "Body", "children": [{"name": "Head", "components": [
+            {"type": "Test.Probe", "fields": {"label": "head", "offset": [1, 2, 3], "steps": [1]}}]}]}]})");
+    auto t = Template(R"({"name": "Skin", "id": "skin", "children": [
+        {"template": "Rig", "name": "Hero",
+         "overrides": {"": {"Test.Probe": {"count": 5}},
+                       "Body/Head": {"Test.Probe": {"label": "helmeted", "steps": [4, 5]}}},
+         "children": {"Body/Head": [{"name": "Helmet", "components": [
+                          {"type": "Test.Probe", "fields": {"label": "helmet", "target": {"object": "skin"}}}]}],
+                      "": [{"name": "Extra"}]}}]})");
+    Engine::InstantiateResult result = Engine::TryInstantiate(*t);
+    ASSERT_TRUE(result) << (result.errors.empty() ? "" : result.errors.front());
+    GameObject* hero = result.Root()->FindChild("Hero");
+    ASSERT_NE(hero, nullptr);
+    auto* rig = hero->GetComponent<Probe>();
+    EXPECT_EQ(rig->count, 5);
+    EXPECT_EQ(rig->label, "rig");  // fields not overridden keep the template's values
+    auto* head = hero->FindChild("Body/Head")->GetComponent<Probe>();
+    EXPECT_EQ(head->label, "helmeted");
+    EXPECT_EQ(head->offset, Vector3(1, 2, 3));
+    EXPECT_EQ(head->steps, (std::vector<int>{4, 5}));
+    GameObject* helmet = hero->FindChild("Body/Head/Helmet");
+    ASSERT_NE(helmet, nullptr);
+    EXPECT_EQ(helmet->GetComponent<Probe>()->target.Get(), result.Root());
+    EXPECT_NE(hero->FindChild("Extra"), nullptr);
+
+    // A second placement of the same template is untouched by the first's overrides.
+    auto plain = Template(R"({"name": "Plain", "children": [{"template": "Rig"}]})");
+    Engine::InstantiateResult second = Engine::TryInstantiate(*plain);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second.Root()->FindChild("Rig/Body/Head")->GetComponent<Probe>()->label, "head");
+}
+
+TEST_F(TemplateFixture, PlacementOverridesAndChildrenNamingNothingFail) {
+    Open(R"({"assets": [{"id": "0123456789abcdef0123456789abcdef", "address": "Rig", "kind": "template",
+                          "path": "rig.json"}]})");
+    Write("rig.json", R"({"name": "Rig", "children": [{"name": "Body", "components": [{"type": "Test.Probe"}]}]})");
+    const struct {
+        const char* placement;
+        const char* message;
+    } cases[] = {
+        {R"("overrides": {"Arm": {"Test.Probe": {"count": 2}}})", "overrides: 'Arm': no object at that path in the placed template"},
+        {R"("overrides": {"Body": {"Test.Other": {}}})", "overrides: 'Body', 'Test.Other': no such component on that object"},
+        {R"("overrides": {"Body": {"Test.Probe": {"nope": 1}}})", "field 'nope': unknown field for Test.Probe"},
+        {R"("overrides": {"Body": {"Test.Probe": 3}})", "overrides: 'Body', 'Test.Probe': the fields must be an object"},
+        {R"("children": {"Leg": [{"name": "Boot"}]})", "children: 'Leg': no object at that path in the placed template"},
+        {R"("children": [{"name": "Boot"}])", "children: expected an object keyed by the parent's object path"},
+        {R"("components": [])", "unknown key 'components'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.placement);
+        const size_t roots = scene->RootCount();
+        auto t = Template(std::string(R"({"name": "Skin", "children": [{"template": "Rig", )") + c.placement + "}]}", "skin.json");
+        Engine::InstantiateResult result = Engine::TryInstantiate(*t);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(scene->RootCount(), roots);
+        std::string joined;
+        for (const auto& e : result.errors) joined += e + "\n";
+        EXPECT_NE(joined.find(c.message), std::string::npos) << joined;
+    }
+}

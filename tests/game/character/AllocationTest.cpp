@@ -8,7 +8,9 @@
 #include "game/character/CollisionChecker.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/HeroScope.h"
 #include "tests/support/HeroWorld.h"
+#include "game/character/PlayerController.h"
 #include "tests/support/TempDir.h"
 #include "game/character/ActiveRagdoll.h"
 #include "game/character/AnimationModule.h"
@@ -95,6 +97,38 @@ TEST(HeroSteps, AStandCrouchJumpAndLandingCycleAllocatesNothing) {
     cycle();
     EXPECT_EQ(TestSupport::HeapAllocations() - before, 0) << "heap allocations in one cycle of 190 frames";
     EXPECT_EQ(jumps, 3) << "every cycle jumped";
+}
+
+}  // namespace
+
+namespace {
+
+// The controller's frame work with its touch input: standing idle, then a
+// long hold crouching and charging (the held gesture every frame), then in the
+// air after the release. Only the press and the release themselves may allocate.
+TEST(PlayerControllerFrames, StandingHoldingAndFlyingAllocateNothing) {
+    TestSupport::HeroScope scope{TestSupport::SourceDir() / "assets"};
+    ASSERT_TRUE(scope.Spawn());
+    Game::Character::PlayerController* player = scope.Player();
+    scope.Seconds(1.0f);
+    long before = TestSupport::HeapAllocations();
+    scope.Frames(50);
+    EXPECT_EQ(TestSupport::HeapAllocations() - before, 0) << "standing";
+
+    const double t = scope.script.Elapsed();
+    scope.script.Press(t, 0, TestSupport::HeroScope::Spot()).Release(t + 1.4, 0);
+    scope.Frames(15);
+    before = TestSupport::HeapAllocations();
+    scope.Frames(40);
+    EXPECT_EQ(TestSupport::HeapAllocations() - before, 0) << "holding";
+    EXPECT_GT(player->accumulateForceTime, 0.5f);
+
+    for (int i = 0; i < 100 && player->successFlipCount == 0; ++i) scope.Frames(1);
+    ASSERT_EQ(player->successFlipCount, 1);
+    scope.Frames(2);
+    before = TestSupport::HeapAllocations();
+    scope.Frames(20);
+    EXPECT_EQ(TestSupport::HeapAllocations() - before, 0) << "flying";
 }
 
 }  // namespace

@@ -107,11 +107,13 @@ TEST(ShopCatalogue, AMissingCategoryIsAnErrorAndAnEmptyList) {
 }
 
 TEST(ShopCatalogue, BrokenCataloguesFailValidationNamingTheField) {
+    // Every character is a hero with a preview (the validation checks skins too).
+    const std::string skin = R"("skinData": {"skinPath": "skins/hero", "previewPath": "skins/hero"})";
     const std::string items[] = {
-        R"({"config": "Game.Shop.Data.ShopItemConfig", "fields": {"itemId": "a", "isDefault": true}})",
-        R"({"config": "Game.Shop.Data.ShopItemConfig", "fields": {"itemId": "b"}})",
-        R"({"config": "Game.Shop.Data.ShopItemConfig", "fields": {"itemId": "a"}})",
-        R"({"config": "Game.Shop.Data.ShopItemConfig", "fields": {"itemId": ""}})",
+        R"({"config": "Game.Shop.Data.ShopItemConfig", "fields": {"itemId": "a", "isDefault": true, )" + skin + "}}",
+        R"({"config": "Game.Shop.Data.ShopItemConfig", "fields": {"itemId": "b", )" + skin + "}}",
+        R"({"config": "Game.Shop.Data.ShopItemConfig", "fields": {"itemId": "a", )" + skin + "}}",
+        R"({"config": "Game.Shop.Data.ShopItemConfig", "fields": {"itemId": "", )" + skin + "}}",
     };
     struct Case {
         const char* name;
@@ -144,6 +146,8 @@ TEST(ShopCatalogue, BrokenCataloguesFailValidationNamingTheField) {
         Write(dir.Path() / "catalogue.json", R"({"assets": [{"id": "0123456789abcdef0123456789abcdef",
             "address": "ShopConfig", "kind": "config", "path": "shop.json"}]})");
         Write(dir.Path() / "scenes/build.json", R"({"scenes": []})");
+        Write(dir.Path() / "resources/skins/hero.json", R"({"name": "Hero", "components": [
+            {"type": "Game.Character.SkinModule.SkinView"}, {"type": "Game.Character.PlayerController"}]})");
         Write(dir.Path() / "shop.json", std::string(R"({"config": "Game.Shop.Data.ShopConfig", "fields": {)") + c.fields + "}}");
         const Engine::AssetReport report = Engine::ValidateAssets(dir.Path());
         if (!c.problem) {
