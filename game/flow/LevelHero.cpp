@@ -9,6 +9,7 @@
 #include "game/character/SkinController.h"
 #include "game/level/ReviveLogic/RevivePoint.h"
 #include "game/level/CustomLevelView.h"
+#include "framework/boot/CoreLoader.h"
 #include "framework/data/GameDataModel.h"
 
 namespace Game::Flow {
@@ -46,7 +47,15 @@ Engine::Vector3 LevelHero::HipsPosition() const {
 
 LevelSkins::LevelSkins(Engine::DI::Container& container)
     : m_skins(container.TryResolve<Character::SkinModule::SkinController>()),
-      m_gameData(container.TryResolve<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>()) {}
+      m_gameData(container.TryResolve<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>()) {
+    // The boot brings up another scene than the game's (--scene): that scene
+    // has the world to itself. The level the menu shows meanwhile gets no
+    // hero, and the skins' controller here no longer answers equips.
+    if (m_skins && container.TryResolve<int>(::Movra::Modules::Core::Loading::CoreLoader::GameSceneIndexId)) {
+        m_skins->Dispose();
+        m_skins.reset();
+    }
+}
 
 namespace {
 
