@@ -1,4 +1,5 @@
 #include "game/flow/CustomStates.h"
+#include "game/flow/LevelHero.h"
 
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Log.h"
@@ -279,6 +280,7 @@ void RegisterFlowStates() {
     using namespace Movra::GameCore::Gameplay::States;
     Movra::GameCore::RegisterGameCoreTypes();
     Game::Installers::FlowInstaller::Register();
+    Game::Flow::LevelHeroInstaller::Register();
     auto& registry = Engine::StateMachineBehaviourRegistry::Global();
     auto add = [&registry]<typename T>(const char* name, T*) {
         if (!registry.Contains(name)) registry.Register<T>(name);
