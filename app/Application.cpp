@@ -35,7 +35,10 @@
 #include "framework/boot/CoreLoader.h"
 #include "framework/commands/AssetsProvider.h"
 #include "framework/commands/NetworkExtension.h"
+#include "framework/commands/ICommand.h"
+#include "framework/data/AdditionalUserData.h"
 #include "framework/data/DataInstaller.h"
+#include "framework/data/User.h"
 #include "framework/ui/MessageBoards.h"
 #include "framework/ui/UIInstaller.h"
 #include "framework/ads/AdsStandInInstaller.h"
@@ -183,8 +186,6 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_services.touches = std::make_shared<Engine::Input::TouchStream>();
     m_services.autoplay = m_options.autoplay;
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
-    if (m_options.botPlan)
-        Engine::Log::Warning("--bot-plan: the bot plays each level to its finish; the plan is not followed yet");
     if (m_options.botPlan) {
         m_services.botPlan = std::make_shared<Game::Flow::BotPlan>(*m_options.botPlan);
         m_services.report->Set("bot_plan", m_services.botPlan->Names());
@@ -246,6 +247,7 @@ void Application::StartPlaying() {
     Game::Autoplay::AutoplayBot::Options bot;
     bot.firstIndex = first;
     bot.onlyFirst = m_options.level.has_value();
+    bot.plan = m_options.botPlan;
     m_bot = std::make_unique<Game::Autoplay::AutoplayBot>(*m_loop, core, m_services.report, bot);
 }
 
@@ -285,6 +287,20 @@ int Application::Run() {
 
     if (m_options.report) {
         Engine::RunReport& report = *m_services.report;
+        // The player's record as stored (after the exit flush) with the stored win
+        // counter beside it, unless a subsystem said it already.
+        if (m_settings && !report.Find("user")) {
+            const auto stored = [this](const std::type_info& type) {
+                const std::string text = m_settings->GetString(Movra::Core::Commands::DottedTypeName(type));
+                auto record = nlohmann::json::parse(text, nullptr, false);
+                return record.is_object() ? record : nlohmann::json::object();
+            };
+            nlohmann::json user = stored(typeid(::Modules::Core::Modules::Scripts::Model::User::User));
+            if (!user.empty()) {
+                user.update(stored(typeid(PlayerData::AdditionalUserData)));
+                report.Set("user", std::move(user));
+            }
+        }
         report.Set("frames", m_framesRun);
         // Rounded to the microsecond: 180 frames read 3, not 2.9999999999999942.
         report.Set("simulated_seconds", std::round(Engine::Time::unscaledTime * 1e6) / 1e6);
@@ -312,8 +328,9 @@ int Application::Run() {
                            Engine::Time::unscaledTime);
         return 1;
     }
-    if (m_options.autoplay && m_options.scene.empty() && (!m_bot || !m_bot->AllFinished())) {
-        Engine::Log::Error("Autoplay: a level was left unfinished");
+    if (m_options.autoplay && m_options.scene.empty() && (!m_bot || !m_bot->Succeeded())) {
+        Engine::Log::Error(m_options.botPlan ? "Autoplay: the plan was not carried out"
+                                             : "Autoplay: a level was left unfinished");
         return 1;
     }
     return 0;

@@ -43,6 +43,9 @@ constexpr int kIdleStandsToRestart = 8;
 constexpr double kTapInterval = 0.5;      // s between taps on the UI
 constexpr double kAirPressDelay = 0.12;   // s after the release: airborne by then
 constexpr double kButtonRestSeconds = 1.0;  // a button on top this long is tapped
+constexpr double kFallShortWait = 0.2;    // s before a planned short hop
+constexpr double kFallShortHold = 0.08;   // s of hold: a hop that clears no gap
+constexpr double kPlanOverRest = 2.0;     // s of menu after the plan before the run ends
 
 // The course's solid colliders (not the hero, triggers or "Ignore Raycast").
 constexpr uint32_t kCourseMask =
@@ -68,9 +71,17 @@ AutoplayBot::AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCor
                    .Subscribe<Movra::GameCore::Gameplay::States::CustomSubLevelStartState>(
                        [this](Movra::GameCore::Gameplay::States::BaseGameState&) { OnStarted(); })
                    .id;
+    m_onLevelStart = m_hub->StateEnterSubscribers
+                         .Subscribe<Movra::GameCore::Gameplay::States::CustomLevelStartState>(
+                             [this](Movra::GameCore::Gameplay::States::BaseGameState&) { OnLevelStart(); })
+                         .id;
     m_hook = m_loop.AddHook(Engine::FramePhase::Update, [this] { Frame(); });
     m_firstIndex = std::max(0, m_options.firstIndex);
-    MakeCurrent(gameCore, m_firstIndex);
+    // A plan carries on from the player's stored level unless one was asked for.
+    if (Planned() && !m_options.onlyFirst)
+        m_firstIndex = std::max(0, m_user->Data().CurrentLevelIndex.Value());
+    else
+        MakeCurrent(gameCore, m_firstIndex);
     BeginLevel();
 }
 
@@ -90,10 +101,68 @@ AutoplayBot::~AutoplayBot() {
     if (m_hub && m_onPlay)
         (void)m_hub->StateEnterSubscribers.Unsubscribe<Movra::GameCore::Gameplay::States::CustomSubLevelStartState>(
             Movra::GameCore::Gameplay::BaseGameStateEvent::Handle{m_onPlay});
+    if (m_hub && m_onLevelStart)
+        (void)m_hub->StateEnterSubscribers.Unsubscribe<Movra::GameCore::Gameplay::States::CustomLevelStartState>(
+            Movra::GameCore::Gameplay::BaseGameStateEvent::Handle{m_onLevelStart});
 }
 
 bool AutoplayBot::AllFinished() const {
     return m_done && std::all_of(m_results.begin(), m_results.end(), [](const LevelResult& r) { return r.finished; });
+}
+
+bool AutoplayBot::Succeeded() const {
+    return Planned() ? m_done && m_planOver : AllFinished();
+}
+
+bool AutoplayBot::FailPlanned() const {
+    if (!Planned() || m_itemDone || m_failedThisStart || m_itemsBegun == 0) return false;
+    const Game::Flow::BotPlanItem item = m_options.plan->items[m_itemsBegun - 1];
+    return item == Game::Flow::BotPlanItem::Revive || item == Game::Flow::BotPlanItem::Menu;
+}
+
+void AutoplayBot::OnLevelStart() {
+    if (!Planned() || m_done || m_planOver) return;
+    if (m_itemsBegun >= static_cast<int>(m_options.plan->items.size())) {
+        Engine::Log::Warning("Autoplay: a level started after the plan's last item");
+        return;
+    }
+    const Game::Flow::BotPlanItem item = m_options.plan->items[m_itemsBegun++];
+    m_itemDone = false;
+    m_failedThisStart = false;
+    Engine::Log::Info("Autoplay: plan item {} of {}: {}", m_itemsBegun, m_options.plan->items.size(),
+                      Game::Flow::BotPlan::Name(item));
+}
+
+void AutoplayBot::ItemDone() {
+    m_itemDone = true;
+    if (m_itemsBegun < static_cast<int>(m_options.plan->items.size())) return;
+    m_planOver = true;
+    Engine::Log::Info("Autoplay: the plan is carried out; the bot stops acting");
+}
+
+size_t AutoplayBot::MenuButtons(std::array<std::string_view, 6>& names) const {
+    // The welcome's OK and the rate-us pop-up's close are always passed.
+    size_t n = 0;
+    names[n++] = "Button";
+    names[n++] = "CloseButton";
+    if (!Planned()) {
+        for (std::string_view name : {"StartButton", "AdsButton", "ClaimButton"}) names[n++] = name;
+        return n;
+    }
+    if (m_itemDone) {
+        if (m_itemsBegun < static_cast<int>(m_options.plan->items.size())) names[n++] = "StartButton";
+        return n;
+    }
+    switch (m_options.plan->items[m_itemsBegun - 1]) {
+        case Game::Flow::BotPlanItem::Win:
+        case Game::Flow::BotPlanItem::Revive:
+            names[n++] = "AdsButton";
+            names[n++] = "ClaimButton";
+            break;
+        case Game::Flow::BotPlanItem::Menu: names[n++] = "NextButton"; break;
+        case Game::Flow::BotPlanItem::Restart: break;
+    }
+    return n;
 }
 
 nlohmann::json AutoplayBot::ResultsJson() const {
@@ -139,6 +208,11 @@ void AutoplayBot::OnFail() {
     if (!m_playing || m_done) return;
     m_playing = false;
     m_touches.Restart();
+    if (FailPlanned()) {
+        m_failedThisStart = true;
+        m_phase = Phase::Waiting;
+        return;
+    }
     if (m_phase == Phase::Jumping || m_phase == Phase::Landing) m_search->Report(m_standPlatform, false);
     m_phase = Phase::Waiting;
 }
@@ -161,6 +235,17 @@ void AutoplayBot::EndLevel(bool finished) {
     const int next = m_firstIndex + static_cast<int>(m_results.size());
     m_playing = false;
     m_phase = Phase::Waiting;
+    if (Planned()) {
+        // The plan decides what comes next; a level given up ends it.
+        if (finished) {
+            BeginLevel();
+            return;
+        }
+        m_done = true;
+        if (m_report) m_report->Set("levels", ResultsJson());
+        m_loop.Quit();
+        return;
+    }
     if (m_options.onlyFirst || next >= m_authored) {
         m_done = true;
         if (m_report) m_report->Set("levels", ResultsJson());
@@ -179,7 +264,7 @@ void AutoplayBot::EndLevel(bool finished) {
 void AutoplayBot::Restart() {
     m_touches.Restart();
     m_idleStands = 0;
-    if (TapButton({"RestartButton"}, false)) {
+    if (!TapButton({"RestartButton"}, false).empty()) {
         m_playing = false;
         m_phase = Phase::Waiting;
     } else {
@@ -224,9 +309,9 @@ bool AutoplayBot::PlayPoint(Engine::Vector2& point) const {
     return false;
 }
 
-bool AutoplayBot::TapButton(std::initializer_list<std::string_view> names, bool patient) {
+std::string_view AutoplayBot::TapButton(std::span<const std::string_view> names, bool patient) {
     auto* world = Engine::World::Current();
-    if (!world) return false;
+    if (!world) return {};
     std::vector<Engine::Scene*> scenes = world->LoadedScenes();
     if (world->KeptScene()) scenes.push_back(world->KeptScene());
     std::vector<Engine::UI::RaycastResult> hits;
@@ -236,7 +321,8 @@ bool AutoplayBot::TapButton(std::initializer_list<std::string_view> names, bool 
             for (Engine::UI::Button* button : root->GetComponentsInChildren<Engine::UI::Button>()) {
                 if (!button->IsInteractable()) continue;
                 const std::string& name = button->GetGameObject()->Name();
-                if (std::find(names.begin(), names.end(), std::string_view(name)) == names.end()) continue;
+                const auto match = std::find(names.begin(), names.end(), std::string_view(name));
+                if (match == names.end()) continue;
                 auto* rect = button->GetGameObject()->GetComponent<Engine::UI::RectTransform>();
                 if (!rect) continue;
                 const Engine::Vector2 centre = rect->ScreenRect().Center();
@@ -251,23 +337,35 @@ bool AutoplayBot::TapButton(std::initializer_list<std::string_view> names, bool 
                 if (patient && (m_seenButton != button || now - m_seenSince < kButtonRestSeconds)) {
                     if (m_seenButton != button) m_seenSince = now;
                     m_seenButton = button;
-                    return false;
+                    return {};
                 }
                 m_seenButton = nullptr;
                 Engine::Log::Info("Autoplay: taps '{}'", button->GetGameObject()->Name());
                 m_touches.Tap(m_touches.Elapsed(), centre, 0.05, 1);
-                return true;
+                return *match;
             }
         }
     }
-    return false;
+    return {};
 }
 
 void AutoplayBot::Decide(const Engine::Vector3& hips) {
     Engine::Vector2 point;
     if (!PlayPoint(point)) return;  // the UI covers the screen: nothing to press
+    if (FailPlanned()) {
+        // Hops too short for any gap walk the hero off the next edge.
+        const double t = m_touches.Elapsed();
+        m_touches.Press(t + kFallShortWait, 0, point).Release(t + kFallShortWait + kFallShortHold, 0);
+        m_standPlatform.clear();
+        m_standZ = hips.z;
+        m_phase = Phase::Jumping;
+        m_phaseStart = Engine::Time::unscaledTime;
+        return;
+    }
     m_standPlatform = PlatformUnder(hips);
     const JumpChoice& c = m_search->Choose(m_standPlatform);
+    Engine::Log::Debug("Autoplay: stand on '{}' z {:.2f}: choice {} (wait {}, hold {}, air {})", m_standPlatform, hips.z,
+                      m_search->Current(m_standPlatform), c.wait, c.hold, c.airHold);
     const double t = m_touches.Elapsed();
     m_touches.Press(t + c.wait, 0, point).Release(t + c.wait + c.hold, 0);
     if (c.airHold > 0.0f) {
@@ -280,6 +378,7 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
 }
 
 void AutoplayBot::Judge(bool movedOn) {
+    if (m_standPlatform.empty() && FailPlanned()) return;  // a planned short hop teaches the search nothing
     m_search->Report(m_standPlatform, movedOn);
     m_idleStands = movedOn ? 0 : m_idleStands + 1;
 }
@@ -287,6 +386,19 @@ void AutoplayBot::Judge(bool movedOn) {
 void AutoplayBot::Frame() {
     if (m_done) return;
     const double now = Engine::Time::unscaledTime;
+    if (m_planOver) {
+        const bool atMenu = dynamic_cast<Movra::GameCore::Gameplay::States::CustomMenuState*>(m_hub->CurrentState());
+        if (!atMenu) {
+            m_menuSince = -1.0;
+        } else if (m_menuSince < 0.0) {
+            m_menuSince = now;
+        } else if (now - m_menuSince >= kPlanOverRest) {
+            m_done = true;
+            if (m_report) m_report->Set("levels", ResultsJson());
+            m_loop.Quit();
+        }
+        return;
+    }
     LevelResult& r = m_results.back();
     if (now - m_levelStart > m_options.levelSeconds || r.attempts > m_options.levelAttempts) {
         m_touches.Restart();
@@ -296,9 +408,21 @@ void AutoplayBot::Frame() {
     if (!m_playing) {
         // Menus and pop-ups: the welcome's OK, the menu's start, the defeat
         // panel's revive, the result panel's claim, the rate-us pop-up's close.
-        if (now - m_lastTap >= kTapInterval && m_touches.Finished() &&
-            TapButton({"Button", "StartButton", "AdsButton", "ClaimButton", "CloseButton"}, true))
-            m_lastTap = now;
+        std::array<std::string_view, 6> names;
+        const size_t count = MenuButtons(names);
+        if (now - m_lastTap >= kTapInterval && m_touches.Finished()) {
+            const std::string_view tapped = TapButton(std::span(names.data(), count), true);
+            if (!tapped.empty()) m_lastTap = now;
+            if (Planned() && (tapped == "ClaimButton" || tapped == "NextButton")) ItemDone();
+        }
+        return;
+    }
+    if (Planned() && !m_itemDone && m_options.plan->items[m_itemsBegun - 1] == Game::Flow::BotPlanItem::Restart) {
+        if (m_touches.Finished() && !TapButton({"RestartButton"}, true).empty()) {
+            m_playing = false;
+            m_phase = Phase::Waiting;
+            ItemDone();
+        }
         return;
     }
     if (r.id.empty() && View() && m_loader->CurrentLevelId()) r.id = *m_loader->CurrentLevelId();
@@ -314,7 +438,7 @@ void AutoplayBot::Frame() {
         m_bestZ = hips.z;
         m_bestAt = now;
     }
-    if (now - m_bestAt > m_options.stuckSeconds) {
+    if (now - m_bestAt > m_options.stuckSeconds && !FailPlanned()) {
         Engine::Log::Info("Autoplay: no headway on {} for {:.0f} s, restarting", r.id, m_options.stuckSeconds);
         Restart();
         return;
@@ -343,7 +467,7 @@ void AutoplayBot::Frame() {
         case Phase::Landing:
             if (settled || now - m_phaseStart > kLandingGiveUp) {
                 Judge(hips.z > m_standZ + kMovedOn);
-                if (m_idleStands >= kIdleStandsToRestart) {
+                if (m_idleStands >= kIdleStandsToRestart && !FailPlanned()) {
                     Restart();
                     return;
                 }

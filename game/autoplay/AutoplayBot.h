@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine/core/Math.h"
 #include "engine/input/ScriptedTouches.h"
 #include "game/autoplay/StandSearch.h"
+#include "game/flow/BotPlan.h"
 
 namespace Engine {
 class RunReport;
@@ -46,6 +49,13 @@ namespace Game::Autoplay {
 // restarted with the game panel's button. Seeded, on the frame clock only,
 // and capped per level; when done it records "levels" in the run report and
 // ends the run.
+//
+// Given a plan, it takes one item per level start instead: win (play to the
+// finish and claim), revive (fail, revive through the defeat panel's video,
+// then win), menu (fail, then the defeat panel's next), restart (the game
+// panel's restart). A planned fail is a jump that falls short: short hops
+// toward the next gap until the hero drops into it. After the last item it
+// stops acting and ends the run once the menu has come to rest.
 class AutoplayBot {
 public:
     struct Options {
@@ -55,6 +65,9 @@ public:
         double levelSeconds = 1500.0;  // simulated time allowed per level
         int levelAttempts = 300;       // plays allowed per level
         double stuckSeconds = 30.0;    // no new best depth for this long: restart
+        // One item per level start (else every level is won), from the player's
+        // stored level unless `onlyFirst` names one.
+        std::optional<Game::Flow::BotPlan> plan;
     };
 
     struct LevelResult {
@@ -80,6 +93,8 @@ public:
     bool Done() const { return m_done; }
     // Every level it played was finished (false before it is done).
     bool AllFinished() const;
+    // Done as it was asked: every level finished, or, given a plan, every item carried out.
+    bool Succeeded() const;
     const std::vector<LevelResult>& Results() const { return m_results; }
     nlohmann::json ResultsJson() const;
 
@@ -88,13 +103,25 @@ private:
 
     void Frame();
     void OnStarted();
+    void OnLevelStart();
+    // The current plan item is carried out; the last one ends the bot's acting.
+    void ItemDone();
+    // A fail is planned and has not happened in this level start yet.
+    bool FailPlanned() const;
+    bool Planned() const { return m_options.plan.has_value(); }
     void OnFail();
     void OnCompleted();
     void BeginLevel();
     void EndLevel(bool finished);
     // Taps a button named one of `names` that is drawn on top; false when
     // there is none (or, `patient`, it has not been on top for a while yet).
-    bool TapButton(std::initializer_list<std::string_view> names, bool patient);
+    // Gives the name tapped, empty when none.
+    std::string_view TapButton(std::span<const std::string_view> names, bool patient);
+    std::string_view TapButton(std::initializer_list<std::string_view> names, bool patient) {
+        return TapButton(std::span<const std::string_view>(names.begin(), names.size()), patient);
+    }
+    // The buttons a finger taps between plays; `count` of `names` filled.
+    size_t MenuButtons(std::array<std::string_view, 6>& names) const;
     bool PlayPoint(Engine::Vector2& point) const;
     std::string PlatformUnder(const Engine::Vector3& hips) const;
     void Decide(const Engine::Vector3& hips);
@@ -116,6 +143,7 @@ private:
     Engine::HookHandle m_hook;
     Engine::Connection m_onCompleted, m_onFail;
     uint64_t m_onPlay = 0;
+    uint64_t m_onLevelStart = 0;
     int m_authored = 0;         // authored catalogue entries
 
     std::vector<LevelResult> m_results;
@@ -137,6 +165,13 @@ private:
     std::string m_standPlatform;
     Engine::Vector3 m_lastHips{0.0f};
     bool m_haveHips = false;
+
+    // Following a plan.
+    int m_itemsBegun = 0;        // items taken at level starts so far
+    bool m_itemDone = true;      // the last item taken is carried out
+    bool m_failedThisStart = false;
+    bool m_planOver = false;     // every item carried out: the bot no longer acts
+    double m_menuSince = -1.0;   // when the menu became current after the plan
 };
 
 }  // namespace Game::Autoplay

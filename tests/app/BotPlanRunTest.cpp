@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/RunBinary.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+
+// "CustomLevelStartState" -> "Start", "CustomSubLevelStartState" -> "Sub".
+std::string ShortStates(const json& states) {
+    std::string line;
+    for (const json& s : states) {
+        std::string name = s["state"].get<std::string>();
+        if (name.starts_with("Custom")) name = name.substr(6);
+        if (name.ends_with("State")) name.resize(name.size() - 5);
+        if (name == "LevelStart") name = "Start";
+        if (name == "SubLevelStart") name = "Sub";
+        if (name.starts_with("Level")) name = name.substr(5);
+        line += (line.empty() ? "" : " ") + name;
+    }
+    return line;
+}
+
+int Count(const json& list, const std::string& key, const std::string& value) {
+    return static_cast<int>(std::count_if(list.begin(), list.end(), [&](const json& e) { return e[key] == value; }));
+}
+
+}  // namespace
+
+TEST(BotPlanRun, WinReviveMenuRestartDrivesTheFlowAndIsStored) {
+    TestSupport::TempDir data;
+    auto run = TestSupport::RunRagflip({"--headless", "--seconds", "180", "--data-dir", data.Path().string(), "--bot-plan",
+                                        "win,revive,menu,restart", "--report"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json report = json::parse(run.out);
+
+    // The plan's own steps are exact; a fall the bot's search takes while
+    // playing to a win shows as one more fail and revive inside that play.
+    const std::string states = ShortStates(report["states"]);
+    const std::regex expected(
+        "Loading Menu "
+        "Start Sub( Fail Revive Sub)* Complete Menu "                    // win
+        "Start Sub Fail Revive Sub( Fail Revive Sub)* Complete Menu "    // revive
+        "Start Sub Fail Menu "                                          // menu
+        "Start Sub Menu");                                              // restart, then the bot rests
+    EXPECT_TRUE(std::regex_match(states, expected)) << states;
+    double last = -1.0;
+    for (const json& s : report["states"]) {
+        EXPECT_GE(s["t"].get<double>(), last) << report["states"].dump();
+        last = s["t"].get<double>();
+    }
+
+    // The stored player: two wins, the third level tried twice.
+    const json& user = report["user"];
+    EXPECT_EQ(user["CurrentLevelIndex"]["Value"], 2);
+    EXPECT_EQ(user["CurrentLevelNumber"], 3);
+    EXPECT_EQ(user["CurrentSubLevel"]["Value"], 0);
+    EXPECT_EQ(user["AttemptsLevel"], 2);
+    EXPECT_EQ(user["AttemptsCount"], 2);
+    EXPECT_EQ(user["UserWinCount"], 2);
+    const int winReward = report["config"]["CustomGameConfig"]["win_reward"].get<int>();
+    const json& levels = report["levels"];
+    ASSERT_GE(levels.size(), 2u) << levels.dump();
+    const double collected = levels[0]["coins"].get<double>() + levels[1]["coins"].get<double>();
+    ASSERT_EQ(user["Items"].size(), 1u) << user.dump();
+    EXPECT_EQ(user["Items"][0]["Id"], "Coins");
+    EXPECT_DOUBLE_EQ(user["Items"][0]["Value"].get<double>(), 2.0 * winReward + collected);
+
+    const json& events = report["events"];
+    EXPECT_EQ(Count(events, "name", "game_complete_load"), 1);
+    EXPECT_EQ(Count(events, "name", "game_start_level"), 4);
+    std::vector<json> completes, fails;
+    for (const json& e : events) {
+        if (e["name"] == "game_complete_level") completes.push_back(e["parameters"]);
+        if (e["name"] == "game_fail_level") fails.push_back(e["parameters"]);
+    }
+    ASSERT_EQ(completes.size(), 2u) << events.dump();
+    for (const json& c : completes) EXPECT_EQ(c["coins_earned"], winReward);
+    EXPECT_EQ(completes[0]["level_number"], 1);
+    EXPECT_EQ(completes[1]["level_number"], 2);
+    ASSERT_FALSE(fails.empty());
+    EXPECT_EQ(fails.back()["level_number"], 3);  // the menu item's fall
+    EXPECT_EQ(fails.back()["attempts_count"], 1);
+
+    const json& ads = report["ads"];
+    EXPECT_EQ(Count(ads, "placement", "after_result_screen"), 2);
+    EXPECT_EQ(Count(ads, "placement", "after_restart_level"), 1);
+    EXPECT_EQ(Count(ads, "placement", "after_fail_level"), static_cast<int>(fails.size()));
+    EXPECT_EQ(Count(ads, "kind", "rewarded"), static_cast<int>(fails.size()) - 1);  // every fall but the menu's revived
+
+    // The next run carries on from the stored level.
+    auto again = TestSupport::RunRagflip(
+        {"--headless", "--seconds", "10", "--data-dir", data.Path().string(), "--bot-plan", "win", "--report"});
+    const json next = json::parse(again.out);
+    const auto start = std::find_if(next["events"].begin(), next["events"].end(),
+                                    [](const json& e) { return e["name"] == "game_start_level"; });
+    ASSERT_NE(start, next["events"].end()) << again.err;
+    EXPECT_EQ((*start)["parameters"]["level_number"], 3);
+}
