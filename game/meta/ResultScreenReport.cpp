@@ -29,6 +29,7 @@ void ResultScreenReport::Begin(int32_t level, std::shared_ptr<Movra::GameCore::G
     if (!m_report) return;
     m_open = true;
     m_panelSeen = false;
+    m_panel = nullptr;
     m_level = level;
     m_args = std::move(args);
     m_placeBefore = placeBefore;
@@ -41,10 +42,12 @@ void ResultScreenReport::Begin(int32_t level, std::shared_ptr<Movra::GameCore::G
 
 void ResultScreenReport::Tick() {
     if (!m_open || !m_manager) return;
-    auto* panel = m_manager->TryGetPanel<Movra::ResultScreen::ResultPanel>();
+    // Looked up until it shows, then followed through its reference (no lookup per frame).
+    Movra::ResultScreen::ResultPanel* panel = m_panel ? m_panel.Get() : m_manager->TryGetPanel<Movra::ResultScreen::ResultPanel>();
     const bool shown = panel && panel->State == Movra::UI::UIPanel::PanelState::Show;
     if (shown && !m_panelSeen) {
         m_panelSeen = true;
+        m_panel = panel;
         for (const auto& queue : panel->m_resultWidgetQueues)
             for (const auto& widget : queue.m_resultWidgetItems) {
                 m_widgets.push_back(widget);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Object.h"
+#include "framework/resultscreen/ResultPanel.h"
 #include "engine/di/Lifecycle.h"
 
 namespace Engine {
@@ -65,6 +66,7 @@ private:
     std::vector<Engine::Ref<Movra::UI::UiAnimatedWidget>> m_widgets;  // every queue's, in queue order
     std::vector<bool> m_wasShown;
     Engine::Ref<CustomMoneyProfitWidget> m_money;
+    Engine::Ref<Movra::ResultScreen::ResultPanel> m_panel;
     nlohmann::json m_shownOrder = nlohmann::json::array();
 };
 
