@@ -29,13 +29,15 @@ struct AppOptions {
     // Windowed: PNGs of the frames at these times; the run ends after the last.
     std::vector<ScreenshotRequest> screenshots;
     std::string showModule;           // a module shown by name once the boot has completed
-    bool autoplay = false;            // a bot plays through the touch stream (set by --bot-plan too)
+    bool autoplay = false;            // a bot plays through the touch stream: the levels, or a scene's own script (set by --bot-plan too)
+    std::optional<int> level;         // play from this catalogue entry (1-based); with --autoplay, this one alone
     std::optional<Game::Flow::BotPlan> botPlan;  // what the bot does at each level start
 };
 
 // The limits of a run's length: longer asks are mistakes, not runs.
 constexpr double kMaxRunSeconds = 1e7;
 constexpr long kMaxRunFrames = 2147483647;  // below 2^31
+constexpr int kMaxLevel = 100000;
 
 // Parses argv. On a bad command line prints one line to standard error and
 // answers the exit code to use (2); on --help prints the help and answers 0.

@@ -22,8 +22,8 @@ void AppServicesInstaller::InstallBindings(Engine::DI::Container& container) {
     if (s.webRequests) container.Bind<Engine::Platform::IWebRequests>().FromInstance(s.webRequests);
     if (s.haptics) container.Bind<Engine::Platform::IHaptics>().FromInstance(s.haptics);
     if (s.touches) container.Bind<Engine::Input::TouchStream>().FromInstance(s.touches);
-    container.Bind<bool>().WithId("Autoplay").FromValue(s.autoplay);
     if (s.botPlan) container.Bind<Game::Flow::BotPlan>().FromInstance(s.botPlan);
+    container.Bind<bool>().WithId("Autoplay").FromValue(s.autoplay);
     if (s.gameSceneIndex)
         container.Bind<int>().WithId(Movra::Modules::Core::Loading::CoreLoader::GameSceneIndexId).FromValue(*s.gameSceneIndex);
 }

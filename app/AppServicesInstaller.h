@@ -37,10 +37,10 @@ struct AppServices {
     std::shared_ptr<Engine::Platform::IWebRequests> webRequests;
     std::shared_ptr<Engine::Platform::IHaptics> haptics;
     std::shared_ptr<Engine::Input::TouchStream> touches;
-    // --autoplay: bound as bool "Autoplay" for the scenes whose bot plays.
-    bool autoplay = false;
     // The autoplay bot's plan (--bot-plan), for the bot to read.
     std::shared_ptr<Game::Flow::BotPlan> botPlan;
+    // --autoplay: bound as bool "Autoplay" for the scenes whose bot plays.
+    bool autoplay = false;
     // The scene the boot brings up when it is not the game scene (--scene).
     std::optional<int> gameSceneIndex;
 };

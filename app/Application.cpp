@@ -29,6 +29,8 @@
 #include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
 #include "game/flow/CustomStates.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "framework/gamecore/GameCoreModule.h"
 #include "framework/boot/BootTrace.h"
 #include "framework/boot/CoreLoader.h"
 #include "framework/commands/AssetsProvider.h"
@@ -134,6 +136,7 @@ Application::Application(AppOptions options, std::vector<std::shared_ptr<Engine:
 
 Application::~Application() {
     Loading::CoreLoader::OnBootCompleted().RemoveAllOf(this);
+    m_bot.reset();
     m_container.reset();
     Movra::Core::Commands::NetworkExtension::SetWebRequests({});
     Engine::Sprites::Clear();  // its resolver reads the assets, which go below
@@ -180,7 +183,8 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_services.touches = std::make_shared<Engine::Input::TouchStream>();
     m_services.autoplay = m_options.autoplay;
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
-    if (m_options.autoplay) Engine::Log::Warning("The autoplay bot is not available yet; the game runs without it");
+    if (m_options.botPlan)
+        Engine::Log::Warning("--bot-plan: the bot plays each level to its finish; the plan is not followed yet");
     if (m_options.botPlan) {
         m_services.botPlan = std::make_shared<Game::Flow::BotPlan>(*m_options.botPlan);
         m_services.report->Set("bot_plan", m_services.botPlan->Names());
@@ -219,7 +223,30 @@ void Application::OnBootCompleted() {
         return;
     }
     // A scene asked for by name is shown as it is.
-    if (m_options.scene.empty()) ShowWelcomePopup();
+    if (!m_options.scene.empty()) return;
+    ShowWelcomePopup();
+    StartPlaying();
+}
+
+void Application::StartPlaying() {
+    if (!m_options.autoplay && !m_options.level) return;
+    auto modules = m_container ? m_container->TryResolve<Movra::Modules::ModulesController>() : nullptr;
+    auto cores = modules ? modules->Container().GetModulesRealisation<Movra::GameCore::Main::GameCoreModule>()
+                         : std::vector<Movra::GameCore::Main::GameCoreModule*>{};
+    if (cores.empty() || !cores.front()->InjectionContainer()) {
+        Engine::Log::Error("No game core: the levels are not played");
+        return;
+    }
+    Engine::DI::Container& core = *cores.front()->InjectionContainer();
+    const int first = m_options.level ? *m_options.level - 1 : 0;
+    if (!m_options.autoplay) {
+        Game::Autoplay::AutoplayBot::MakeCurrent(core, first);  // the menu's start plays it
+        return;
+    }
+    Game::Autoplay::AutoplayBot::Options bot;
+    bot.firstIndex = first;
+    bot.onlyFirst = m_options.level.has_value();
+    m_bot = std::make_unique<Game::Autoplay::AutoplayBot>(*m_loop, core, m_services.report, bot);
 }
 
 void Application::ShowWelcomePopup() {
@@ -253,6 +280,8 @@ int Application::Run() {
     if (m_startFailure) return *m_startFailure;
     if (m_options.frames != 0) m_loop->Run([this] { return ShouldStop(); });
     if (m_settings) m_settings->OnApplicationQuit();
+    // The bot's levels, also when the run ended before it was done.
+    if (m_bot && !m_bot->Done()) m_services.report->Set("levels", m_bot->ResultsJson());
 
     if (m_options.report) {
         Engine::RunReport& report = *m_services.report;
@@ -281,6 +310,10 @@ int Application::Run() {
     if (!m_bootCompleted) {
         Engine::Log::Error("The boot did not complete within the run ({} frames, {:.2f} s)", m_framesRun,
                            Engine::Time::unscaledTime);
+        return 1;
+    }
+    if (m_options.autoplay && m_options.scene.empty() && (!m_bot || !m_bot->AllFinished())) {
+        Engine::Log::Error("Autoplay: a level was left unfinished");
         return 1;
     }
     return 0;

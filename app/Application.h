@@ -28,6 +28,9 @@ class SettingsStore;
 namespace Movra::Modules::Core::Loading {
 struct BootTrace;
 }
+namespace Game::Autoplay {
+class AutoplayBot;
+}
 
 namespace App {
 
@@ -70,6 +73,8 @@ private:
     void OnBootCompleted();
     // The demo of the panel manager: a confirmation pop-up after boot.
     void ShowWelcomePopup();
+    // --level: the menu plays that level; --autoplay: the bot plays from it.
+    void StartPlaying();
 
     AppOptions m_options;
     std::optional<int> m_startFailure;  // the exit code when the program could not start
@@ -83,6 +88,7 @@ private:
     std::unique_ptr<Engine::SceneManager> m_scenes;
     std::shared_ptr<Movra::Modules::Core::Loading::BootTrace> m_bootTrace;
     std::unique_ptr<Engine::DI::Container> m_container;
+    std::unique_ptr<Game::Autoplay::AutoplayBot> m_bot;
     bool m_bootCompleted = false;
     bool m_screenshotMissed = false;
     long m_framesRun = 0;

@@ -90,13 +90,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     auto* dataDirOpt = cli.add_option("--data-dir", options.dataDir, "Folder of the settings store");
     cli.add_option("--log-level", logLevel, "trace, debug, info, warning, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "warn", "error", "off"}));
-    cli.add_flag("--autoplay", options.autoplay, "A bot plays through the touch stream (scenes that have one)");
     cli.add_flag("--report", options.report, "Print a JSON summary on standard output at exit");
     cli.add_flag("--validate-assets", options.validateAssets,
                  "Load every asset and template, print each problem, exit non-zero when any is broken");
     cli.add_option("--assets", options.assetsDir, "The assets folder (default: $RAGFLIP_ASSETS, else the repository's assets/)");
     cli.add_option("--scene", options.scene, "Load this scene of the build list after the boot instead of the game scene");
     cli.add_option("--show-module", options.showModule, "Show the module NAME (e.g. RateUsModule) after the boot");
+    cli.add_flag("--autoplay", options.autoplay, "A bot plays by touches: every level (or --level N alone), then the run ends; in a --scene that has one, its script");
+    int level = 0;
+    auto* levelOpt = cli.add_option("--level", level, "Play from catalogue entry N (1-based)")
+                         ->check(CLI::Range(1, kMaxLevel));
     std::string botPlan;
     auto* botPlanOpt = cli.add_option("--bot-plan", botPlan,
                                       "What the bot does at each level start: a comma list of win, revive, menu, "
@@ -131,6 +134,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     }
     if (framesOpt->count() > 0) options.frames = frames;
     if (secondsOpt->count() > 0) options.seconds = seconds;
+    if (levelOpt->count() > 0) options.level = level;
     (void)Engine::Log::ParseLevel(logLevel, options.logLevel);  // the check above allows only known names
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     return std::nullopt;

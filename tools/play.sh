@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and plays: in a window when a display exists, otherwise a headless run
-# with the bot playing. Extra arguments go to the game.
+# in which the bot plays every level, then prints the run's JSON report (its
+# exit code is 1 when a level was left unfinished). Extra arguments go to the game.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh"
@@ -10,5 +11,5 @@ game="$root/build/release/app/ragflip"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$game" "$@"
 else
-  exec "$game" --headless --seconds 60 --report "$@"
+  exec "$game" --headless --autoplay --report "$@"
 fi

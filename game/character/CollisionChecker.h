@@ -5,11 +5,16 @@
 #include "engine/scene/Component.h"
 #include "game/effects/IVfxController.h"
 
+namespace ActiveRagdoll {
+class ActiveRagdoll;
+}
+
 namespace Game::Character {
 
 // A contact sensor on one body part. Entering any contact sets the flag and
 // leaving any contact clears it: there is no counting, so leaving one of two
-// simultaneous contacts reads as no contact until the next entry.
+// simultaneous contacts reads as no contact until the next entry. Touches of
+// the hero's own limbs (hands on the thighs, a tucked flip) are not contacts.
 class CollisionChecker final : public Engine::Component {
 public:
     std::string TypeName() const override { return "Game.Character.CollisionChecker"; }
@@ -24,6 +29,9 @@ public:
     void OnCollisionExit(const Engine::Collision& collision) override;
 
 private:
+    bool IsOwnBody(const Engine::Collision& collision) const;
+
+    mutable ActiveRagdoll::ActiveRagdoll* m_rig = nullptr;  // the hero this sensor is on, found at the first contact
     std::shared_ptr<Effects::IVfxController> vfxController;  // none bound: no dust
     bool isCollision = false;
 };

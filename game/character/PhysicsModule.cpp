@@ -114,7 +114,12 @@ void PhysicsModule::UprightTorque(Engine::Rigidbody& torso) {
     if (tilt >= 0.01f) {
         const float k = Settings().UpRightTorqueCurve().Evaluate(tilt);
         const Engine::Quaternion q = glm::normalize(Engine::FromToRotation(up, startUp));
-        torso.AddTorque(Engine::Vector3(q.x, q.y, q.z) * k * Settings().UpRightTorque() * torso.Mass());
+        // The spring alone swings the standing body through upright and back;
+        // the damping takes out the tipping spin (not the turn about up).
+        Engine::Vector3 spin = torso.AngularVelocity();
+        spin -= startUp * glm::dot(spin, startUp);
+        torso.AddTorque((Engine::Vector3(q.x, q.y, q.z) * k * Settings().UpRightTorque() - spin * Settings().UpRightDamping()) *
+                        torso.Mass());
     } else if (canResetVelocities && collisionCheckManager && collisionCheckManager->CanJump()) {
         Rig()->ResetVelocities();
     }

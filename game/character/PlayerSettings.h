@@ -23,6 +23,7 @@ public:
     float customTorsoAngularDrag = 0.05f;  // quadratic angular drag of the torso
     float upRightTorque = 120.0f;          // upright-torque balance strength
     Engine::AnimationCurve upRightTorqueCurve;  // upright torque by tilt (tilt in degrees / 180)
+    float upRightDamping = 0.0f;           // upright-torque resistance to the torso's tipping spin, per rad/s
     ActiveRagdoll::JointDriveConfig stabilizerJointDrive;  // the stabiliser joint's angular drive
     float timeAfterFlip = 0.0f;            // before a stand-up landing is allowed again after a jump
     float timeCanJumpCollision = 0.5f;     // jump readiness survives the feet leaving contact this long
@@ -36,6 +37,7 @@ public:
     float CustomTorsoAngularDrag() const { return customTorsoAngularDrag; }
     float UpRightTorque() const { return upRightTorque; }
     const Engine::AnimationCurve& UpRightTorqueCurve() const { return upRightTorqueCurve; }
+    float UpRightDamping() const { return upRightDamping; }
     const ActiveRagdoll::JointDriveConfig& StabilizerJointDrive() const { return stabilizerJointDrive; }
     float TimeAfterFlip() const { return timeAfterFlip; }
     float TimeCanJumpCollision() const { return timeCanJumpCollision; }

@@ -222,7 +222,7 @@ void RigLab::FixedUpdate() {
                 m_openedOut = true;
                 m_animation->PlayLandingLegAnimation();
             }
-            // Down on the feet again, or on the back (the tucked limbs touch each other in the air).
+            // Down on the feet again, or on the back (the hips low).
             if (!m_checks->IsCollision()) m_airborne = true;
             const bool down = m_checks->CanJump() || hips->Position().y < kLyingHipsHeight;
             if ((m_airborne && air > threshold && down) || m_step >= kMaxFlightSteps) {

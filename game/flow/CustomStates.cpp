@@ -1,4 +1,5 @@
 #include "game/flow/CustomStates.h"
+#include "game/flow/LevelHero.h"
 
 #include <algorithm>
 
@@ -300,6 +301,7 @@ namespace Game::Flow {
 void RegisterFlowStates() {
     using namespace Movra::GameCore::Gameplay::States;
     Movra::GameCore::RegisterGameCoreTypes();
+    Game::Flow::LevelHeroInstaller::Register();
     auto& registry = Engine::StateMachineBehaviourRegistry::Global();
     auto add = [&registry]<typename T>(const char* name, T*) {
         if (!registry.Contains(name)) registry.Register<T>(name);

@@ -44,8 +44,12 @@ TEST(CommandLine, ABotPlanIsCarriedToTheGameAndImpliesAutoplay) {
     TestSupport::TempDir data;
     auto run = RunRagflip({"--headless", "--frames", "30", "--report", "--data-dir", data.Path().string(), "--bot-plan",
                            "win,revive,menu,restart"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Cut short after 30 frames, the bot leaves its level unfinished: exit code 1.
+    ASSERT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("Autoplay: a level was left unfinished"), std::string::npos) << run.err;
     auto report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["bot_plan"], (nlohmann::json{"win", "revive", "menu", "restart"}));
-    EXPECT_NE(run.err.find("The autoplay bot is not available yet"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--bot-plan: the bot plays each level to its finish; the plan is not followed yet"),
+              std::string::npos)
+        << run.err;
 }

@@ -41,6 +41,8 @@ TEST(ExitCodes, EachKindOfRunAnswersWithItsCodeAndReason) {
         {{"--frames", "-3"}, 2, "must not be negative"},
         {{"--screenshot", "x.png", "--at", "nan"}, 2, "'nan' is not a finite number"},
         {{"--at", "2"}, 2, "--at: there is no --screenshot for it to time"},
+        {{"--level", "0"}, 2, "--level: Value 0 not in range 1 to 100000"},
+        {{"--level", "two"}, 2, "--level: Value two not in range 1 to 100000"},
         {{"--headless", "--screenshot", "x.png"}, 2, "--screenshot: a headless run has no window to take it from"},
         {{"--headless", "--data-dir", "{data}", "--scene", "nowhere"}, 2,
          "--scene: 'nowhere' is not a scene of the build list after the boot (Boot, Game, showcase, rig-lab, sandbox, result-lab)"},

@@ -46,6 +46,14 @@ TEST(SandboxRun, TheScriptedPlayIsReportedAlikeEachRunAndKeepsTheEquippedSkin) {
     EXPECT_NEAR(jumps[4]["apex_m"].get<double>(), jumps[3]["apex_m"].get<double>(), 0.1);
     EXPECT_NEAR(jumps[4]["flip_deg"].get<double>(), jumps[3]["flip_deg"].get<double>(), 10.0);
     EXPECT_GT(jumps[3]["apex_m"].get<double>(), jumps[0]["apex_m"].get<double>());
+    // The full charge: one backflip and standing on the feet again.
+    for (size_t i : {3u, 4u}) {
+        EXPECT_GE(jumps[i]["flip_deg"].get<double>(), 300.0) << jumps[i];
+        EXPECT_LT(jumps[i]["flip_deg"].get<double>(), 420.0) << jumps[i];
+        EXPECT_GE(jumps[i]["apex_m"].get<double>(), 1.0) << jumps[i];
+        EXPECT_GT(jumps[i]["forward_m"].get<double>(), 0.5) << jumps[i];
+        EXPECT_TRUE(jumps[i]["landed_upright"].get<bool>()) << jumps[i];
+    }
     // The plain jumps: one heavy impulse leaving, one touching down.
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(jumps[i]["impulses"].get<int>(), 2) << i;
     // No jump from a release in the air; more turn with a hold in the air than without.

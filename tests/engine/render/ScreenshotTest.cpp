@@ -197,13 +197,17 @@ TEST(Screenshot, TheWindowedRunPlaysTheHeadlessBootAndShowsItsPopUp) {
     EXPECT_NE(run.err.find("Welcome pop-up shown after"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 
-    // The pop-up's light card in the middle of the screen over the menu, nothing of the showcase around it.
+    // The pop-up's light card in the middle of the screen; the game's menu and
+    // course behind it lie under the pop-up's dim backdrop.
     Pixels png;
     ASSERT_TRUE(png.Load(shot)) << IMG_GetError();
     const uint8_t* card = png.At(270, 480);
-    EXPECT_GT(card[0] + card[1] + card[2], 3 * 200) << "no pop-up card in the middle";
-    // The band between the menu's title and the card is the plain background.
-    EXPECT_LE(png.Colours(0, 220, 540, 400).size(), 4u) << "the screen shows a scene";
+    const int cardSum = card[0] + card[1] + card[2];
+    EXPECT_GT(cardSum, 3 * 200) << "no pop-up card in the middle";
+    long topSum = 0, samples = 0;
+    for (int y = 0; y < 300; y += 10)
+        for (int x = 0; x < 540; x += 10, ++samples) topSum += png.At(x, y)[0] + png.At(x, y)[1] + png.At(x, y)[2];
+    EXPECT_LT(static_cast<double>(topSum) / samples, 0.45 * cardSum) << "what lies behind the pop-up is not dimmed";
 }
 
 TEST(Screenshot, SeveralShotsInOneRunAreAllTakenAndTheRunEndsAfterTheLast) {

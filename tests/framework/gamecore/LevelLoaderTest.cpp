@@ -275,13 +275,11 @@ TEST(GameAssets, TheCatalogueFirstLevelLoadsAsALevelTemplate) {
     for (int i = 0; i < 3; ++i) loop.RunFrame();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetGameObject()->Name(), first);
-    for (const char* platform : {"StartPlatform", "FinishPlatform"}) {
-        SCOPED_TRACE(platform);
-        Engine::GameObject* object = shown->GetGameObject()->FindChild(platform);
-        ASSERT_NE(object, nullptr);
-        EXPECT_NE(object->GetComponent<Engine::BoxCollider>(), nullptr);
-        EXPECT_NE(object->GetComponentInChildren<Engine::MeshRenderer>(), nullptr);
-    }
-    EXPECT_NE(shown->GetGameObject()->FindChild("StartPoint"), nullptr);
-    EXPECT_NE(shown->GetGameObject()->FindChild("FinishPoint"), nullptr);
+    // The course's first platform, built from the platform piece, and its start and finish points.
+    Engine::GameObject* platform = shown->GetGameObject()->FindChild("Platform0");
+    ASSERT_NE(platform, nullptr);
+    EXPECT_NE(platform->GetComponentInChildren<Engine::BoxCollider>(), nullptr);
+    EXPECT_NE(platform->GetComponentInChildren<Engine::MeshRenderer>(), nullptr);
+    EXPECT_NE(shown->GetGameObject()->FindChild("Start/Point"), nullptr);
+    EXPECT_NE(shown->GetGameObject()->FindChild("Finish/Point"), nullptr);
 }

@@ -102,6 +102,7 @@ TEST(RigLab, StandsFollowsThePoseAndBackflipsOnAFullCharge) {
     EXPECT_GE(full["apex_m"].get<double>(), 1.0) << full;
     EXPECT_GT(full["forward_m"].get<double>(), 0.0) << "travels along +z: " << full;
     EXPECT_TRUE(full["on_feet"].get<bool>()) << full;
+    EXPECT_LT(full["tilt_after_landing_deg"].get<double>(), 10.0) << "stands after the landing: " << full;
     EXPECT_LT(none["apex_m"].get<double>(), half["apex_m"].get<double>());
     EXPECT_LT(half["apex_m"].get<double>(), full["apex_m"].get<double>());
     // The air flip turns a half-charged jump further round than the same jump without it.

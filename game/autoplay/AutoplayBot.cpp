@@ -1,0 +1,358 @@
+#include "game/autoplay/AutoplayBot.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
+#include "engine/core/Time.h"
+#include "engine/di/Container.h"
+#include "engine/input/Screen.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "framework/data/User.h"
+#include "framework/gamecore/GameCoreConfig.h"
+#include "framework/gamecore/LevelLoader.h"
+#include "framework/gamecore/Levels/LevelsConfig.h"
+#include "framework/gamecore/StateManagerProxy.h"
+#include "game/flow/CustomStates.h"
+#include "game/level/Coins/LevelCoinsCounter.h"
+#include "game/level/CustomLevelView.h"
+#include "game/level/IPlayerController.h"
+#include "game/level/ISkinController.h"
+#include "game/level/LevelLayers.h"
+
+namespace Game::Autoplay {
+
+namespace {
+
+using Movra::GameCore::Gameplay::IPlayerController;
+
+constexpr double kSettleSeconds = 0.3;   // still on the ground this long: a stand
+constexpr float kStillSpeed = 0.35f;      // m/s of the hips that count as still
+constexpr double kSettleGiveUp = 4.0;     // a stand taken anyway after this long on the ground
+constexpr double kLandingGiveUp = 6.0;    // a jump that never settles got nowhere
+constexpr float kMovedOn = 0.15f;         // m of depth gained that count as moving on
+constexpr int kIdleStandsToRestart = 8;
+constexpr double kTapInterval = 0.5;      // s between taps on the UI
+constexpr double kAirPressDelay = 0.12;   // s after the release: airborne by then
+constexpr double kButtonRestSeconds = 1.0;  // a button on top this long is tapped
+
+// The course's solid colliders (not the hero, triggers or "Ignore Raycast").
+constexpr uint32_t kCourseMask =
+    ~((1u << Game::Level::LevelLayers::Player) | (1u << Game::Level::LevelLayers::LevelTrigger) | (1u << 2));
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCore,
+                         std::shared_ptr<Engine::RunReport> report, Options options)
+    : m_loop(loop), m_gameCore(gameCore), m_report(std::move(report)), m_options(options), m_touches(loop) {
+    m_hub = gameCore.TryResolve<Movra::GameCore::Gameplay::StateManagerProxy>();
+    m_loader = gameCore.TryResolve<Movra::GameCore::Gameplay::LevelLoader>();
+    m_user = gameCore.TryResolve<::Modules::Core::Modules::Scripts::Model::User::User>();
+    if (auto config = gameCore.TryResolve<Movra::GameCore::Main::GameCoreConfig>(); config && config->LevelsConfig())
+        m_authored = static_cast<int>(config->LevelsConfig()->Levels.size());
+    if (!m_hub || !m_loader || !m_user) {
+        Engine::Log::Error("Autoplay: the game core has no state hub, level loader or player record; nothing is played");
+        return;
+    }
+    m_onFail = m_hub->OnLevelFailEvent().Add([this] { OnFail(); });
+    m_onCompleted = m_hub->OnLevelCompleteEvent().Add([this] { OnCompleted(); });
+    m_onPlay = m_hub->StateEnterSubscribers
+                   .Subscribe<Movra::GameCore::Gameplay::States::CustomSubLevelStartState>(
+                       [this](Movra::GameCore::Gameplay::States::BaseGameState&) { OnStarted(); })
+                   .id;
+    m_hook = m_loop.AddHook(Engine::FramePhase::Update, [this] { Frame(); });
+    m_firstIndex = std::max(0, m_options.firstIndex);
+    MakeCurrent(gameCore, m_firstIndex);
+    BeginLevel();
+}
+
+void AutoplayBot::MakeCurrent(Engine::DI::Container& gameCore, int index) {
+    auto user = gameCore.TryResolve<::Modules::Core::Modules::Scripts::Model::User::User>();
+    auto config = gameCore.TryResolve<Movra::GameCore::Main::GameCoreConfig>();
+    auto loader = gameCore.TryResolve<Movra::GameCore::Gameplay::LevelLoader>();
+    if (!user || !config || !config->LevelsConfig() || !loader) return;
+    user->Data().CurrentLevelIndex.SetValue(index);
+    const auto entry = config->LevelsConfig()->GetLevelConfig(index);
+    if (!entry.SubLevels.empty() && !loader->IsLevel(entry.SubLevels.front()))
+        loader->Show(entry.SubLevels.front(), {}, true);
+}
+
+AutoplayBot::~AutoplayBot() {
+    if (m_hook.id) m_loop.RemoveHook(m_hook);
+    if (m_hub && m_onPlay)
+        (void)m_hub->StateEnterSubscribers.Unsubscribe<Movra::GameCore::Gameplay::States::CustomSubLevelStartState>(
+            Movra::GameCore::Gameplay::BaseGameStateEvent::Handle{m_onPlay});
+}
+
+bool AutoplayBot::AllFinished() const {
+    return m_done && std::all_of(m_results.begin(), m_results.end(), [](const LevelResult& r) { return r.finished; });
+}
+
+nlohmann::json AutoplayBot::ResultsJson() const {
+    nlohmann::json levels = nlohmann::json::array();
+    for (const LevelResult& r : m_results) {
+        levels.push_back({{"id", r.id},
+                          {"finished", r.finished},
+                          {"attempts", r.attempts},
+                          {"time", std::round(r.time * 1000.0) / 1000.0},
+                          {"coins", r.coins},
+                          {"progress", std::round(r.progress * 1000.0) / 1000.0}});
+    }
+    return levels;
+}
+
+IPlayerController* AutoplayBot::Hero() const {
+    if (!m_skins) m_skins = m_gameCore.TryResolve<Movra::GameCore::Gameplay::ISkinController>();
+    return m_skins ? m_skins->GetPlayerController() : nullptr;
+}
+
+void AutoplayBot::BeginLevel() {
+    m_results.push_back(LevelResult{});
+    const int index = m_firstIndex + static_cast<int>(m_results.size()) - 1;
+    m_search = std::make_unique<StandSearch>(m_options.seed * 7919u + static_cast<uint32_t>(index));
+    m_levelStart = Engine::Time::unscaledTime;
+    m_bestZ = -1e9f;
+    m_bestAt = m_levelStart;
+    m_idleStands = 0;
+}
+
+void AutoplayBot::OnStarted() {
+    if (m_done) return;
+    ++m_results.back().attempts;
+    m_playing = true;
+    m_phase = Phase::Settling;
+    m_settledSince = -1.0;
+    m_phaseStart = Engine::Time::unscaledTime;
+    m_bestAt = Engine::Time::unscaledTime;
+    m_haveHips = false;
+}
+
+void AutoplayBot::OnFail() {
+    if (!m_playing || m_done) return;
+    m_playing = false;
+    m_touches.Restart();
+    if (m_phase == Phase::Jumping || m_phase == Phase::Landing) m_search->Report(m_standPlatform, false);
+    m_phase = Phase::Waiting;
+}
+
+void AutoplayBot::OnCompleted() {
+    if (m_done) return;
+    m_playing = false;
+    m_touches.Restart();
+    m_results.back().progress = 1.0;
+    EndLevel(true);
+}
+
+void AutoplayBot::EndLevel(bool finished) {
+    LevelResult& r = m_results.back();
+    r.finished = finished;
+    r.time = Engine::Time::unscaledTime - m_levelStart;
+    r.coins = Movra::GameCore::Gameplay::Coins::LevelCoinsCounter::CoinsCount;
+    Engine::Log::Info("Autoplay: {} {} after {} plays, {:.1f} s", r.id, finished ? "finished" : "not finished",
+                      r.attempts, r.time);
+    const int next = m_firstIndex + static_cast<int>(m_results.size());
+    m_playing = false;
+    m_phase = Phase::Waiting;
+    if (m_options.onlyFirst || next >= m_authored) {
+        m_done = true;
+        if (m_report) m_report->Set("levels", ResultsJson());
+        m_loop.Quit();
+        return;
+    }
+    // A win moves the player on by itself. Given up, the harness moves on as a
+    // tester would: the next level, from the menu.
+    if (!finished) {
+        MakeCurrent(m_gameCore, next);
+        m_hub->OnReturnToMenu();
+    }
+    BeginLevel();
+}
+
+void AutoplayBot::Restart() {
+    m_touches.Restart();
+    m_idleStands = 0;
+    if (TapButton({"RestartButton"}, false)) {
+        m_playing = false;
+        m_phase = Phase::Waiting;
+    } else {
+        m_bestAt = Engine::Time::unscaledTime;  // no button to restart with: play on
+    }
+}
+
+Movra::GameCore::Gameplay::CustomLevelView* AutoplayBot::View() const {
+    return m_loader ? dynamic_cast<Movra::GameCore::Gameplay::CustomLevelView*>(m_loader->CurrentLevel()) : nullptr;
+}
+
+float AutoplayBot::Progress(const Engine::Vector3& hips) const {
+    auto* view = View();
+    if (!view || !view->StartPlayerPoint() || !view->FinishPoint()) return 0.0f;
+    const float start = view->StartPlayerPoint()->GetTransform()->Position().z;
+    const float finish = view->FinishPoint()->GetTransform()->Position().z;
+    if (finish <= start) return 0.0f;
+    return std::clamp((hips.z - start) / (finish - start), 0.0f, 1.0f);
+}
+
+std::string AutoplayBot::PlatformUnder(const Engine::Vector3& hips) const {
+    Engine::RaycastHit hit;
+    if (!Engine::Physics::Raycast(hips, {0, -1, 0}, hit, 4.0f, kCourseMask, Engine::QueryTriggerInteraction::Ignore) ||
+        !hit.collider)
+        return "";
+    const auto* view = View();
+    const Engine::GameObject* level = view ? view->GetGameObject() : nullptr;
+    const Engine::Transform* t = hit.collider->GetTransform();
+    while (t && t->Parent() && (!level || t->Parent() != level->GetTransform())) t = t->Parent();
+    return t ? t->GetGameObject()->Name() : "";
+}
+
+bool AutoplayBot::PlayPoint(Engine::Vector2& point) const {
+    const float w = static_cast<float>(Engine::Screen::Width()), h = static_cast<float>(Engine::Screen::Height());
+    static const Engine::Vector2 kSpots[] = {{0.5f, 0.2f}, {0.5f, 0.45f}, {0.2f, 0.2f}, {0.8f, 0.2f}, {0.5f, 0.7f}};
+    std::vector<Engine::UI::RaycastResult> hits;
+    for (const Engine::Vector2& spot : kSpots) {
+        point = {spot.x * w, spot.y * h};
+        Engine::UI::RaycastAll(point, hits);
+        if (hits.empty()) return true;
+        }
+    return false;
+}
+
+bool AutoplayBot::TapButton(std::initializer_list<std::string_view> names, bool patient) {
+    auto* world = Engine::World::Current();
+    if (!world) return false;
+    std::vector<Engine::Scene*> scenes = world->LoadedScenes();
+    if (world->KeptScene()) scenes.push_back(world->KeptScene());
+    std::vector<Engine::UI::RaycastResult> hits;
+    for (Engine::Scene* scene : scenes) {
+        for (Engine::GameObject* root : scene->GetRootGameObjects()) {
+            if (!root->ActiveInHierarchy()) continue;
+            for (Engine::UI::Button* button : root->GetComponentsInChildren<Engine::UI::Button>()) {
+                if (!button->IsInteractable()) continue;
+                const std::string& name = button->GetGameObject()->Name();
+                if (std::find(names.begin(), names.end(), std::string_view(name)) == names.end()) continue;
+                auto* rect = button->GetGameObject()->GetComponent<Engine::UI::RectTransform>();
+                if (!rect) continue;
+                const Engine::Vector2 centre = rect->ScreenRect().Center();
+                Engine::UI::RaycastAll(centre, hits);
+                if (hits.empty()) continue;
+                // The front-most graphic there must be the button's own (not a panel over it).
+                const Engine::Transform* t = hits.front().gameObject->GetTransform();
+                while (t && t != button->GetTransform()) t = t->Parent();
+                if (!t) continue;
+                // A finger waits for a panel to come to rest before it taps.
+                const double now = Engine::Time::unscaledTime;
+                if (patient && (m_seenButton != button || now - m_seenSince < kButtonRestSeconds)) {
+                    if (m_seenButton != button) m_seenSince = now;
+                    m_seenButton = button;
+                    return false;
+                }
+                m_seenButton = nullptr;
+                Engine::Log::Info("Autoplay: taps '{}'", button->GetGameObject()->Name());
+                m_touches.Tap(m_touches.Elapsed(), centre, 0.05, 1);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void AutoplayBot::Decide(const Engine::Vector3& hips) {
+    Engine::Vector2 point;
+    if (!PlayPoint(point)) return;  // the UI covers the screen: nothing to press
+    m_standPlatform = PlatformUnder(hips);
+    const JumpChoice& c = m_search->Choose(m_standPlatform);
+    const double t = m_touches.Elapsed();
+    m_touches.Press(t + c.wait, 0, point).Release(t + c.wait + c.hold, 0);
+    if (c.airHold > 0.0f) {
+        const double air = t + c.wait + c.hold + kAirPressDelay;
+        m_touches.Press(air, 0, point).Release(air + c.airHold, 0);
+    }
+    m_standZ = hips.z;
+    m_phase = Phase::Jumping;
+    m_phaseStart = Engine::Time::unscaledTime;
+}
+
+void AutoplayBot::Judge(bool movedOn) {
+    m_search->Report(m_standPlatform, movedOn);
+    m_idleStands = movedOn ? 0 : m_idleStands + 1;
+}
+
+void AutoplayBot::Frame() {
+    if (m_done) return;
+    const double now = Engine::Time::unscaledTime;
+    LevelResult& r = m_results.back();
+    if (now - m_levelStart > m_options.levelSeconds || r.attempts > m_options.levelAttempts) {
+        m_touches.Restart();
+        EndLevel(false);
+        return;
+    }
+    if (!m_playing) {
+        // Menus and pop-ups: the welcome's OK, the menu's start, the defeat
+        // panel's revive, the result panel's claim, the rate-us pop-up's close.
+        if (now - m_lastTap >= kTapInterval && m_touches.Finished() &&
+            TapButton({"Button", "StartButton", "AdsButton", "ClaimButton", "CloseButton"}, true))
+            m_lastTap = now;
+        return;
+    }
+    if (r.id.empty() && View() && m_loader->CurrentLevelId()) r.id = *m_loader->CurrentLevelId();
+    IPlayerController* hero = Hero();
+    if (!hero || !View()) return;
+    const Engine::Vector3 hips = hero->HipsPosition();
+    const float dt = std::max(Engine::Time::unscaledDeltaTime, 1e-4f);
+    const float speed = m_haveHips ? glm::length(hips - m_lastHips) / dt : 0.0f;
+    m_lastHips = hips;
+    m_haveHips = true;
+    r.progress = std::max(r.progress, static_cast<double>(Progress(hips)));
+    if (hips.z > m_bestZ + 0.05f) {
+        m_bestZ = hips.z;
+        m_bestAt = now;
+    }
+    if (now - m_bestAt > m_options.stuckSeconds) {
+        Engine::Log::Info("Autoplay: no headway on {} for {:.0f} s, restarting", r.id, m_options.stuckSeconds);
+        Restart();
+        return;
+    }
+
+    const bool grounded = hero->IsCollision();
+    const bool still = grounded && speed < kStillSpeed;
+    if (still) {
+        if (m_settledSince < 0.0) m_settledSince = now;
+    } else {
+        m_settledSince = -1.0;
+    }
+    const bool settled = m_settledSince >= 0.0 && now - m_settledSince >= kSettleSeconds;
+    switch (m_phase) {
+        case Phase::Waiting: return;
+        case Phase::Settling:
+            if (settled || (grounded && now - m_phaseStart > kSettleGiveUp)) Decide(hips);
+            return;
+        case Phase::Jumping:
+            if (m_touches.Finished()) {
+                m_phase = Phase::Landing;
+                m_phaseStart = now;
+                m_settledSince = -1.0;
+            }
+            return;
+        case Phase::Landing:
+            if (settled || now - m_phaseStart > kLandingGiveUp) {
+                Judge(hips.z > m_standZ + kMovedOn);
+                if (m_idleStands >= kIdleStandsToRestart) {
+                    Restart();
+                    return;
+                }
+                m_phase = Phase::Settling;
+                m_phaseStart = now;
+                if (settled) Decide(hips);
+            }
+            return;
+    }
+}
+
+}  // namespace Game::Autoplay

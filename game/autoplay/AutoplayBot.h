@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <initializer_list>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Connection.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/Math.h"
+#include "engine/input/ScriptedTouches.h"
+#include "game/autoplay/StandSearch.h"
+
+namespace Engine {
+class RunReport;
+}
+namespace Engine::DI {
+class Container;
+}
+namespace Movra::GameCore::Gameplay {
+class CustomLevelView;
+class IPlayerController;
+class ISkinController;
+class LevelLoader;
+class StateManagerProxy;
+}  // namespace Movra::GameCore::Gameplay
+namespace Modules::Core::Modules::Scripts::Model::User {
+class User;
+}
+
+namespace Game::Autoplay {
+
+// Plays the catalogue's levels the way a finger would. It reads what it likes
+// (the hero, the course under it, the level results, the states, the UI) but
+// acts only through scripted touches: the panels' buttons are tapped where
+// they are drawn (the welcome pop-up's, the menu's start, the defeat panel's
+// revive, the result panel's claim, the rate-us pop-up's close), jumps are pressed where no UI is. At
+// each stand it takes the stand platform's current choice of wait, hold and
+// air hold; a fall (then revived) or a jump that got nowhere makes that
+// platform try its next choice; a play that gets nowhere for long is
+// restarted with the game panel's button. Seeded, on the frame clock only,
+// and capped per level; when done it records "levels" in the run report and
+// ends the run.
+class AutoplayBot {
+public:
+    struct Options {
+        uint32_t seed = 1;
+        int firstIndex = 0;            // the catalogue entry to play first (0-based)
+        bool onlyFirst = false;        // play that level only (else every authored one from it)
+        double levelSeconds = 1500.0;  // simulated time allowed per level
+        int levelAttempts = 300;       // plays allowed per level
+        double stuckSeconds = 30.0;    // no new best depth for this long: restart
+    };
+
+    struct LevelResult {
+        std::string id;
+        bool finished = false;
+        int attempts = 0;
+        double time = 0.0;
+        int coins = 0;
+        double progress = 0.0;
+    };
+
+    // `gameCore`: the game core's container. Sets the player's level to the first one to play.
+    AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCore, std::shared_ptr<Engine::RunReport> report,
+                Options options);
+    ~AutoplayBot();
+    AutoplayBot(const AutoplayBot&) = delete;
+    AutoplayBot& operator=(const AutoplayBot&) = delete;
+
+    // Makes catalogue entry `index` the player's current level and shows it
+    // as the menu would, so the menu's start plays it.
+    static void MakeCurrent(Engine::DI::Container& gameCore, int index);
+
+    bool Done() const { return m_done; }
+    // Every level it played was finished (false before it is done).
+    bool AllFinished() const;
+    const std::vector<LevelResult>& Results() const { return m_results; }
+    nlohmann::json ResultsJson() const;
+
+private:
+    enum class Phase { Waiting, Settling, Jumping, Landing };
+
+    void Frame();
+    void OnStarted();
+    void OnFail();
+    void OnCompleted();
+    void BeginLevel();
+    void EndLevel(bool finished);
+    // Taps a button named one of `names` that is drawn on top; false when
+    // there is none (or, `patient`, it has not been on top for a while yet).
+    bool TapButton(std::initializer_list<std::string_view> names, bool patient);
+    bool PlayPoint(Engine::Vector2& point) const;
+    std::string PlatformUnder(const Engine::Vector3& hips) const;
+    void Decide(const Engine::Vector3& hips);
+    void Judge(bool movedOn);
+    void Restart();
+    float Progress(const Engine::Vector3& hips) const;
+    Movra::GameCore::Gameplay::CustomLevelView* View() const;
+    Movra::GameCore::Gameplay::IPlayerController* Hero() const;
+
+    Engine::FrameLoop& m_loop;
+    Engine::DI::Container& m_gameCore;
+    std::shared_ptr<Engine::RunReport> m_report;
+    Options m_options;
+    std::shared_ptr<Movra::GameCore::Gameplay::StateManagerProxy> m_hub;
+    std::shared_ptr<Movra::GameCore::Gameplay::LevelLoader> m_loader;
+    std::shared_ptr<::Modules::Core::Modules::Scripts::Model::User::User> m_user;
+    mutable std::shared_ptr<Movra::GameCore::Gameplay::ISkinController> m_skins;
+    Engine::Input::ScriptedTouches m_touches;
+    Engine::HookHandle m_hook;
+    Engine::Connection m_onCompleted, m_onFail;
+    uint64_t m_onPlay = 0;
+    int m_authored = 0;         // authored catalogue entries
+
+    std::vector<LevelResult> m_results;
+    std::unique_ptr<StandSearch> m_search;
+    int m_firstIndex = -1;
+    bool m_done = false;
+    bool m_playing = false;     // a play of the level runs (started, not failed or won)
+    Phase m_phase = Phase::Waiting;
+    double m_levelStart = 0.0;  // frame-clock time of the level's first show
+    double m_phaseStart = 0.0;
+    double m_settledSince = -1.0;
+    double m_lastTap = -10.0;
+    const void* m_seenButton = nullptr;  // the button waited on, and since when
+    double m_seenSince = 0.0;
+    double m_bestAt = 0.0;      // when the best depth last grew
+    float m_bestZ = -1e9f;
+    float m_standZ = 0.0f;
+    int m_idleStands = 0;       // stands in a row that got nowhere
+    std::string m_standPlatform;
+    Engine::Vector3 m_lastHips{0.0f};
+    bool m_haveHips = false;
+};
+
+}  // namespace Game::Autoplay
