@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
 #include "engine/scene/World.h"
 #include "engine/di/Container.h"
@@ -22,7 +21,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "framework/ads/AdsStandIn.h"
 #include "framework/ads/IAds.h"
 #include "framework/data/User.h"
 #include "game/flow/CustomGameConfig.h"
@@ -39,6 +37,7 @@
 #include "game/meta/Leaderboard/LeaderBoardData.h"
 #include "game/meta/Leaderboard/LeaderBoardProvider.h"
 #include "game/meta/Leaderboard/LeaderBoardWidget.h"
+#include "game/meta/ResultScreenReport.h"
 
 namespace App::ResultLab {
 
@@ -91,13 +90,10 @@ protected:
 
 private:
     void Prepare();
-    void Report();
 
     Engine::DI::Container* m_app = nullptr;
     std::unique_ptr<Engine::DI::Container> m_lab;
     std::shared_ptr<User> m_user;
-    std::shared_ptr<Movra::Ads::IAds> m_ads;
-    std::shared_ptr<Engine::RunReport> m_report;
     std::shared_ptr<Board::Data::LeaderBoardData> m_board;
     std::shared_ptr<Board::LeaderBoardConfig> m_boardConfig;
     std::unique_ptr<Board::LeaderBoardProvider> m_provider;
@@ -106,13 +102,7 @@ private:
     Engine::Ref<Movra::UI::UIManager> m_manager;
     Engine::Ref<Movra::ResultScreen::ResultPanel> m_panel;
     std::unique_ptr<Engine::Input::ScriptedTouches> m_touches;
-    std::vector<Engine::Ref<Movra::UI::UiAnimatedWidget>> m_widgets;  // every queue's, in queue order
-    std::vector<bool> m_wasShown;
-    nlohmann::json m_shownOrder = nlohmann::json::array();
     Engine::Ref<Game::Meta::CustomMoneyProfitWidget> m_money;
-    double m_coinsBefore = 0.0;
-    int32_t m_placeBefore = 0;
-    bool m_reported = false;
 };
 
 RAGFLIP_COMPONENT(ResultLab, "App.ResultLab");
@@ -123,8 +113,6 @@ void ResultLab::Start() {
         return;
     }
     m_user = m_app->TryResolve<User>();
-    m_ads = m_app->TryResolve<Movra::Ads::IAds>();
-    m_report = m_app->TryResolve<Engine::RunReport>();
     m_manager = m_app->TryResolve<Movra::UI::UIManager>().get();
     Engine::Assets* assets = Engine::Assets::Current();
     if (!m_user || !m_manager || !assets) {
@@ -146,6 +134,7 @@ void ResultLab::Start() {
     m_lab->Bind<Movra::GameCore::Gameplay::ILevelExit>().FromInstance(
         std::static_pointer_cast<Movra::GameCore::Gameplay::ILevelExit>(std::make_shared<LabExit>()));
     m_lab->DeclareSignal<Movra::GameCore::Gameplay::SessionArgs>(Engine::DI::SignalSubscribers::Optional);
+    m_lab->BindInterfacesAndSelfTo<Game::Meta::ResultScreenReport, Engine::DI::ITickable>().AsSingle().NonLazy();
     m_lab->Build(&Engine::World::Current()->Loop());
     m_board = m_lab->Resolve<Board::Data::LeaderBoardData>();
     m_provider = std::make_unique<Board::LeaderBoardProvider>(m_boardConfig.get(), m_board);
@@ -155,13 +144,12 @@ void ResultLab::Start() {
 
     // The level-complete step: the board takes the level's coins, the fillers
     // write the widget data, the result panel opens.
-    m_placeBefore = m_board->PlayerPlace();
+    m_args = std::make_shared<Movra::GameCore::Gameplay::SessionArgs>();
+    m_lab->Resolve<Game::Meta::ResultScreenReport>()->Begin(kLevel, m_args, m_board->PlayerPlace());
     Board::LeaderBoardProvider::WinPoints = kLevelCoins;
     m_provider->CalculatePoints();
-    m_args = std::make_shared<Movra::GameCore::Gameplay::SessionArgs>();
     m_args->IsWin = true;
     (void)m_lab->Signals().Fire(*m_args);
-    m_coinsBefore = m_user->CoinsCount();
     auto data = std::make_shared<Movra::ResultScreen::ResultPanelData>();
     data->Args = m_args;
     (void)m_manager->ShowPanel<Movra::ResultScreen::ResultPanel>(data, m_lab.get());
@@ -190,65 +178,19 @@ void ResultLab::Prepare() {
 }
 
 void ResultLab::Update() {
-    Movra::ResultScreen::ResultPanel* panel = m_manager ? m_manager->TryGetPanel<Movra::ResultScreen::ResultPanel>() : nullptr;
-    if (!m_panel && panel && panel->State == Movra::UI::UIPanel::PanelState::Show) {
-        m_panel = panel;
-        for (const auto& queue : panel->m_resultWidgetQueues)
-            for (const auto& widget : queue.m_resultWidgetItems) {
-                m_widgets.push_back(widget);
-                m_wasShown.push_back(false);
-                if (auto* money = dynamic_cast<Game::Meta::CustomMoneyProfitWidget*>(widget.Get())) m_money = money;
-            }
-        // The ad button, where a finger would press it.
-        if (m_money && m_money->adsButton) {
-            (void)Engine::UI::RaycastAll(Engine::Vector2(0.0f));  // lays out
-            const Engine::Rect r = m_money->adsButton->GetGameObject()->GetComponent<Engine::UI::RectTransform>()->ScreenRect();
-            m_touches = std::make_unique<Engine::Input::ScriptedTouches>(Engine::World::Current()->Loop());
-            m_touches->Tap(std::max(kTapAt - Engine::Time::realtimeSinceStartup, 0.1), {r.x + r.width / 2, r.y + r.height / 2});
-        }
-    }
-    for (size_t i = 0; i < m_widgets.size(); ++i) {
-        const bool shown = m_widgets[i] && m_widgets[i]->IsShowed.Value();
-        if (shown && !m_wasShown[i]) {
-            m_shownOrder.push_back(m_widgets[i]->TypeName());
-            if (dynamic_cast<Board::LeaderBoardWidget*>(m_widgets[i].Get())) Report();
-        }
-        m_wasShown[i] = shown;
-    }
-}
-
-void ResultLab::Report() {
-    if (m_reported || !m_board) return;
-    m_reported = true;
-    std::string claim = "plain";
-    if (auto* standIn = dynamic_cast<Movra::Ads::AdsStandIn*>(m_ads.get()))
-        for (const auto& request : standIn->Requests())
-            if (request.kind == "rewarded" && request.placement == m_money->placementPopupName && request.result == "watched")
-                claim = "ad";
-    const auto money = m_args ? m_args->GetWidgetArgs<Movra::ResultScreen::MoneyProfitData>() : nullptr;
-    const double coinsAfter = m_user->CoinsCount();
-    nlohmann::json entry = {
-        {"level", kLevel},
-        {"widgets", m_shownOrder},
-        {"reward", m_money ? m_money->Reward() : 0},
-        {"multiplier", m_money ? m_money->currentMultiplier : 0},
-        {"table_multiplier", money ? money->Multiplier : 0},
-        {"claim", claim},
-        {"paid", static_cast<int64_t>(coinsAfter - m_coinsBefore)},
-        {"coins_before", static_cast<int64_t>(m_coinsBefore)},
-        {"coins_after", static_cast<int64_t>(coinsAfter)},
-        {"place_before", m_placeBefore},
-        {"place_after", m_board->PlayerPlace()},
-        {"points", m_board->PlayerPoints()},
-    };
-    nlohmann::json rows = nlohmann::json::array();
-    for (const auto& row : m_board->LeaderBoardInfos())
-        rows.push_back({{"place", row.place}, {"username", row.username}, {"flagId", row.flagId},
-                        {"points", row.points}, {"isPlayer", row.isPlayer}});
-    Engine::Log::Info("Result lab: {}", entry.dump());
-    if (m_report) {
-        m_report->Append("result", entry);
-        m_report->Set("leaderboard", rows);
+    if (m_panel || !m_manager) return;
+    Movra::ResultScreen::ResultPanel* panel = m_manager->TryGetPanel<Movra::ResultScreen::ResultPanel>();
+    if (!panel || panel->State != Movra::UI::UIPanel::PanelState::Show) return;
+    m_panel = panel;
+    for (const auto& queue : panel->m_resultWidgetQueues)
+        for (const auto& widget : queue.m_resultWidgetItems)
+            if (auto* money = dynamic_cast<Game::Meta::CustomMoneyProfitWidget*>(widget.Get())) m_money = money;
+    // The ad button, where a finger would press it.
+    if (m_money && m_money->adsButton) {
+        (void)Engine::UI::RaycastAll(Engine::Vector2(0.0f));  // lays out
+        const Engine::Rect r = m_money->adsButton->GetGameObject()->GetComponent<Engine::UI::RectTransform>()->ScreenRect();
+        m_touches = std::make_unique<Engine::Input::ScriptedTouches>(Engine::World::Current()->Loop());
+        m_touches->Tap(std::max(kTapAt - Engine::Time::realtimeSinceStartup, 0.1), {r.x + r.width / 2, r.y + r.height / 2});
     }
 }
 

@@ -1,6 +1,8 @@
 #include "game/flow/CustomStates.h"
 #include "game/flow/LevelHero.h"
 
+#include <algorithm>
+
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -14,17 +16,21 @@
 #include "framework/gamecore/GameCoreRegistrations.h"
 #include "framework/gamecore/LevelLoader.h"
 #include "framework/gamecore/SessionArgs.h"
+#include "framework/resultscreen/ResultPanel.h"
 #include "framework/ui/UIManager.h"
 #include "game/flow/AdsDisplayController.h"
 #include "game/flow/CustomGameConfig.h"
 #include "game/flow/CustomUserExtension.h"
 #include "game/flow/GameInstallers.h"
+#include "game/level/Coins/LevelCoinsCounter.h"
 #include "game/level/CustomLevelView.h"
+#include "game/meta/Leaderboard/LeaderBoardData.h"
+#include "game/meta/Leaderboard/LeaderBoardProvider.h"
+#include "game/meta/ResultScreenReport.h"
 #include "game/ui/CustomMenuPanel.h"
 #include "game/ui/DefeatPanel.h"
 #include "game/ui/FoldPanel.h"
 #include "game/ui/GamePanel.h"
-#include "game/ui/ResultPanel.h"
 
 namespace Movra::GameCore::Gameplay::States {
 
@@ -35,7 +41,9 @@ using Game::UI::Panels::Fold::FoldPanelMaterial;
 using Game::UI::Panels::Game::GamePanel;
 using Game::UI::Panels::Menu::CustomMenuPanel;
 using Game::UI::Panels::Menu::MenuPanelData;
-using Movra::ResultScreen::UI::Panels::ResultPanel;
+using Movra::ResultScreen::ResultPanel;
+using Movra::ResultScreen::ResultPanelData;
+namespace Board = Game::UI::Widgets::Leaderboard;
 
 namespace {
 
@@ -182,19 +190,33 @@ void CustomLevelCompleteState::Inject(Engine::DI::Container& container) {
     m_services.Resolve(container);
     m_additionalUserData = container.TryResolve<PlayerData::AdditionalUserData>();
     m_gameConfig = container.TryResolve<Main::CustomGameConfig>();
+    m_leaderBoard = container.TryResolve<Board::LeaderBoardProvider>();
+    m_leaderBoardData = container.TryResolve<Board::Data::LeaderBoardData>();
+    m_report = container.TryResolve<Game::Meta::ResultScreenReport>();
 }
 
 void CustomLevelCompleteState::OnEnter() {
     LevelEndState::OnEnter();
     AdvanceLevel();
-    // Skin progress and the leaderboard's points join here with their features.
+    // Skin progress joins here with the shop.
+    const auto& session = GameCoreDataModel ? GameCoreDataModel->LastSessionData() : nullptr;
+    if (m_report)
+        m_report->Begin(User ? User->Data().CurrentLevelNumber : 0, session,
+                        m_leaderBoardData ? m_leaderBoardData->PlayerPlace() : 0);
+    if (m_leaderBoard) {
+        // The board's points for a win are the coins picked up in the level.
+        Board::LeaderBoardProvider::WinPoints = std::max(Gameplay::Coins::LevelCoinsCounter::CoinsCount, 0);
+        m_leaderBoard->CalculatePoints();
+    }
     if (m_additionalUserData) {
         m_additionalUserData->Data().UserWinCount += 1;
         (void)m_additionalUserData->Save();
     }
     m_services.HidePanelIfShown<GamePanel>();
     HideOrPreloadLevels();
-    m_services.ShowPanelIfHidden<ResultPanel>();
+    auto data = std::make_shared<ResultPanelData>();
+    data->Args = session;
+    m_services.ShowPanelIfHidden<ResultPanel>(std::move(data));
     OnTrackEvent();
     if (CompleteListener && User) CompleteListener->OnLevelComplete(User->Data().CurrentLevelNumber);
 }
@@ -279,7 +301,6 @@ namespace Game::Flow {
 void RegisterFlowStates() {
     using namespace Movra::GameCore::Gameplay::States;
     Movra::GameCore::RegisterGameCoreTypes();
-    Game::Installers::FlowInstaller::Register();
     Game::Flow::LevelHeroInstaller::Register();
     auto& registry = Engine::StateMachineBehaviourRegistry::Global();
     auto add = [&registry]<typename T>(const char* name, T*) {

@@ -33,6 +33,15 @@ enum class FoldPanelMaterial : int;
 namespace Movra::GameCore::Main {
 class CustomGameConfig;
 }
+namespace Game::UI::Widgets::Leaderboard {
+class LeaderBoardProvider;
+}
+namespace Game::UI::Widgets::Leaderboard::Data {
+class LeaderBoardData;
+}
+namespace Game::Meta {
+class ResultScreenReport;
+}
 
 // The game's states of the game state machine. Panels are shown with the
 // container that injected the state (the game core's), so they reach its hub.
@@ -119,9 +128,10 @@ private:
     GameStateServices m_services;
 };
 
-// A win: the level moves on, the win is counted, the game panel goes, the
-// next level preloads, the result panel shows and "game_complete_level"
-// carries the attempts and the win reward. Leaving asks for an interstitial,
+// A win: the level moves on, the board takes the level's coins as points,
+// the win is counted, the game panel goes, the next level preloads, the
+// result panel shows the session's widgets and "game_complete_level" carries
+// the attempts and the win reward. Leaving asks for an interstitial,
 // hides the result panel and the level. Return to menu covers the screen first.
 class CustomLevelCompleteState : public LevelCompleteState {
 public:
@@ -137,6 +147,9 @@ private:
     GameStateServices m_services;
     std::shared_ptr<PlayerData::AdditionalUserData> m_additionalUserData;
     std::shared_ptr<Main::CustomGameConfig> m_gameConfig;
+    std::shared_ptr<Game::UI::Widgets::Leaderboard::LeaderBoardProvider> m_leaderBoard;
+    std::shared_ptr<Game::UI::Widgets::Leaderboard::Data::LeaderBoardData> m_leaderBoardData;
+    std::shared_ptr<Game::Meta::ResultScreenReport> m_report;
 };
 
 // A loss: the defeat panel replaces the game panel and the level stays (a

@@ -4,12 +4,19 @@
 #include <memory>
 
 #include "engine/di/Installer.h"
+#include "engine/scene/ConfigAsset.h"
 
 namespace Game::Character {
 class PlayerSettings;
 }
 namespace Test {
 class TrampolineConfig;
+}
+namespace Movra::ResultScreen {
+class LevelMultipliersConfig;
+}
+namespace Game::UI::Widgets::Leaderboard {
+class LeaderBoardConfig;
 }
 
 namespace Game::Installers {
@@ -43,15 +50,21 @@ public:
     void InstallBindings(Engine::DI::Container& container) override;
 };
 
-// The game core module's game services, named "Game.Installers.FlowInstaller"
-// in its context: the fold transition's controller, the interstitial gate and
-// the in-level coin counter's source, each shared by the game's states and panels.
-class FlowInstaller final : public Engine::DI::Installer {
+// The game core module's game services, the asset "FlowInstaller" of its
+// context (the game has no container per level: the level scope's result and
+// leaderboard bindings live here, with the states that use them), in this order:
+// the fold transition's controller, the interstitial gate, the in-level coin
+// counter's source; the result screen (its data, the multiplier table given,
+// its session filler); the game's result filler (shared, eager); the money
+// widget's figures (the game config's win reward, the level's coins, the
+// finale's jumps); the leaderboard provider (shared, with interfaces) and its
+// data model with the board config given; the result screens' run report.
+class FlowInstaller final : public Engine::ConfigAsset, public Engine::DI::Installer {
 public:
-    static constexpr const char* Name = "Game.Installers.FlowInstaller";
+    std::shared_ptr<Movra::ResultScreen::LevelMultipliersConfig> levelMultipliersConfig;
+    std::shared_ptr<UI::Widgets::Leaderboard::LeaderBoardConfig> leaderBoardConfig;
+
     void InstallBindings(Engine::DI::Container& container) override;
-    // Makes the name known to contexts (idempotent).
-    static void Register();
 };
 
 }  // namespace Game::Installers

@@ -77,6 +77,7 @@ void CustomMoneyProfitWidget::ShowWidget(Movra::UI::PanelDataPtr widgetData, boo
     if (auto* button = claimButton.Get()) button->Show();
     Send("offer_show_popup");
     received = false;
+    m_paidBy = "";
     if (m_counter && !m_counter->IsCounterShown()) m_counter->ShowCounter();
 }
 
@@ -93,6 +94,7 @@ void CustomMoneyProfitWidget::OnClaim() {
     if (received || m_adInProgress || !IsShowed.Value()) return;
     Send("offer_skip_popup");
     received = true;
+    m_paidBy = "plain";
     Pay(m_reward, coinsPanelAnchor.Get());
 }
 
@@ -118,6 +120,7 @@ void CustomMoneyProfitWidget::OnAdsClaim() {
             if (!widget || widget->m_show != show || !widget->IsShowed.Value() || widget->received) return;
             widget->m_adInProgress = false;
             widget->received = true;
+            widget->m_paidBy = "ad";
             widget->Pay(SaturatingMultiply(widget->m_reward, multiplier), widget->adsButton.Get()
                                                                               ? widget->adsButton->GetGameObject()
                                                                               : nullptr);

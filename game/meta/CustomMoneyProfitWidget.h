@@ -78,6 +78,8 @@ public:
     // The plain reward of the current show (win reward + level coins).
     int64_t Reward() const { return m_reward; }
     bool IsAdRequestInProgress() const { return m_adInProgress; }
+    // How the current show paid: "plain", "ad", or "" before a payment.
+    const char* PaidBy() const { return m_paidBy; }
 
     static void Register();
 
@@ -100,6 +102,7 @@ private:
     uint64_t m_show = 0;       // counts shows, so late callbacks of an earlier one do nothing
     bool m_adInProgress = false;
     bool m_ended = false;      // the end step ran for this show
+    const char* m_paidBy = "";
 };
 
 }  // namespace Game::Meta

@@ -5,7 +5,6 @@
 #include "game/ui/DefeatPanel.h"
 #include "game/ui/FoldPanel.h"
 #include "game/ui/GamePanel.h"
-#include "game/ui/ResultPanel.h"
 
 namespace Game::UI {
 
@@ -48,10 +47,6 @@ void RegisterAll() {
 
     static auto menu = Engine::ComponentDeclaration<Menu::CustomMenuPanel>("Game.UI.Panels.Menu.CustomMenuPanel");
     PanelFields(menu).Field("startButton", &Menu::CustomMenuPanel::startButton);
-
-    using Movra::ResultScreen::UI::Panels::ResultPanel;
-    static auto result = Engine::ComponentDeclaration<ResultPanel>("Movra.ResultScreen.UI.Panels.ResultPanel");
-    PanelFields(result).Field("claimButton", &ResultPanel::claimButton).Field("rewardText", &ResultPanel::rewardText);
 }
 
 bool Registered() {

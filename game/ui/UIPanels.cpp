@@ -11,7 +11,6 @@ constexpr const char* kMenu = "69db50b0555876a4f34cfcc66ffe9153";
 constexpr const char* kGame = "edd85ceffb3e243588b4d9e28e09c333";
 constexpr const char* kDefeat = "9e6305ab4bb8b2023ed6f1e7b5e30d63";
 constexpr const char* kFold = "ea73678e95c28d5ae21a6302b183a42d";
-constexpr const char* kClaimResult = "d54435c545729e93bf698278ba30c06a";  // until the flow shows the result screen
 constexpr const char* kCoins = "0cc9e6fcf6eec6135c3e5b58f8260d80";
 constexpr const char* kGameCoins = "c54574a945b119fb838aadf511cda3dc";
 constexpr const char* kResult = "e42d59493b71ba42a74f4c9f01f2b657";
@@ -32,7 +31,6 @@ const Movra::UI::PanelGuidMap UIPanels::Panels = {
     {"Game.Tutorial.UI.TutorialPanel", kPlaceholder},
     {"UI.Panels.CustomCoinsPanel", kCoins},
     {"UI.Panels.CustomGameCoinsPanel", kGameCoins},
-    {"Movra.ResultScreen.UI.Panels.ResultPanel", kClaimResult},
     {"Movra.ResultScreen.ResultPanel", kResult},
     {"Movra.ResultScreen.RestartPanel", kRestart},
     {"Movra.ResultScreen.LosePanel", kLose},

@@ -31,7 +31,10 @@
 #include "game/ui/DefeatPanel.h"
 #include "game/ui/FoldPanel.h"
 #include "game/ui/GamePanel.h"
-#include "game/ui/ResultPanel.h"
+#include "engine/core/RunReport.h"
+#include "framework/resultscreen/ResultPanel.h"
+#include "game/meta/CustomMoneyProfitWidget.h"
+#include "game/meta/Leaderboard/LeaderBoardWidget.h"
 #include "game/ui/UIPanels.h"
 #include "tests/framework/gamecore/GameCoreFixture.h"
 #include "tests/game/level/LevelFixture.h"
@@ -83,6 +86,7 @@ struct FlowFixture : TestSupport::GameCoreFixture {
     std::shared_ptr<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameData =
         std::make_shared<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>();
     std::shared_ptr<Movra::UI::UIManager> ui;
+    std::shared_ptr<Engine::RunReport> report = std::make_shared<Engine::RunReport>();
     std::shared_ptr<Movra::Ads::AdsStandIn> ads;
     std::shared_ptr<Movra::Core::Analytics::RecordingAnalytics> analytics;
     std::shared_ptr<PlayerData::AdditionalUserData> additional;
@@ -141,6 +145,7 @@ struct FlowFixture : TestSupport::GameCoreFixture {
         core->QueueForInject(config);
         core->Bind<Main::GameCoreAnalyticsConfig>().FromInstance(analyticsConfig);
         core->Bind<Main::CustomGameConfig>().FromInstance(gameConfig);
+        core->Bind<Engine::RunReport>().FromInstance(report);
         core->Bind<::Test::TrampolineConfig>().FromInstance(trampolineConfig);
         core->Bind<Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>().FromInstance(gameData);
         core->Bind<Game::Input::GameInputController>().FromInstance(input);
@@ -153,7 +158,13 @@ struct FlowFixture : TestSupport::GameCoreFixture {
         root->SetActive(false);
         loader = object->AddComponent<LevelLoader>();
         loader->m_levelRoot = root;
-        Game::Installers::FlowInstaller().InstallBindings(*core);
+        {
+            // The shipped game bindings, with their multiplier table and board.
+            std::string error;
+            auto flow = assets->LoadNow<Game::Installers::FlowInstaller>({Engine::AssetKey::By::Address, "FlowInstaller"}, error);
+            ASSERT_TRUE(flow) << error;
+            flow->InstallBindings(*core);
+        }
         module = object->AddComponent<Main::GameCoreModule>();
         module->InstallBindings(*core);  // binds the loader on its object
         core->Build(&loop);
@@ -194,6 +205,35 @@ struct FlowFixture : TestSupport::GameCoreFixture {
         Panel* found = nullptr;
         (void)Until([&] { return (found = Shown<Panel>()) != nullptr; });
         return found;
+    }
+
+    // The widget of type W on the shown result panel, once it shows.
+    template <typename W>
+    W* WaitWidget() {
+        W* found = nullptr;
+        (void)Until([&] {
+            auto* panel = Shown<Movra::ResultScreen::ResultPanel>();
+            if (!panel) return false;
+            for (const auto& queue : panel->m_resultWidgetQueues)
+                for (const auto& widget : queue.m_resultWidgetItems)
+                    if (auto* w = dynamic_cast<W*>(widget.Get()); w && w->IsShowed.Value()) found = w;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // The result screen passed as a player would: claim (plainly or through
+    // the ad), wait for the coins to land and the board to show, press next.
+    void PassResult(bool throughAd) {
+        auto* money = WaitWidget<Game::Meta::CustomMoneyProfitWidget>();
+        ASSERT_NE(money, nullptr) << "no money widget in state " << State();
+        for (int i = 0; i < 30; ++i) loop.RunFrame();  // a player's half second on the screen
+        if (throughAd) money->OnAdsClaim();
+        else money->OnClaim();
+        auto* board = WaitWidget<Game::UI::Widgets::Leaderboard::LeaderBoardWidget>();
+        ASSERT_NE(board, nullptr) << "the board did not follow the money widget";
+        board->OnNext();
+        ASSERT_TRUE(In("menu")) << "in state " << State();
     }
 
     CustomLevelView* View() const { return dynamic_cast<CustomLevelView*>(gameData->CustomLevelView.Get()); }

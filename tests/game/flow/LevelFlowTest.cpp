@@ -10,12 +10,14 @@ using Game::UI::Panels::Defeat::DefeatPanel;
 using Game::UI::Panels::Fold::FoldPanel;
 using Game::UI::Panels::Game::GamePanel;
 using Game::UI::Panels::Menu::CustomMenuPanel;
-using Movra::ResultScreen::UI::Panels::ResultPanel;
+using Movra::ResultScreen::ResultPanel;
+using Game::Meta::CustomMoneyProfitWidget;
+using Game::UI::Widgets::Leaderboard::LeaderBoardWidget;
 using Strings = std::vector<std::string>;
 
 struct LevelFlow : FlowFixture {};
 
-// Win, claim, back to the menu: the states in order, what the user record
+// Win, claim, the board's next, back to the menu: the states in order, what the user record
 // and the win counter keep, what was sent and asked for, and the menu told
 // that a level was just won.
 TEST_F(LevelFlow, AWinPaysOnTheResultPanelAndReturnsToTheMenuWithTheNextLevel) {
@@ -36,13 +38,19 @@ TEST_F(LevelFlow, AWinPaysOnTheResultPanelAndReturnsToTheMenuWithTheNextLevel) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(State(), "level_complete");
     EXPECT_EQ(Shown<GamePanel>(), nullptr);
-    EXPECT_EQ(result->Reward(), 23);
+    auto* money = WaitWidget<CustomMoneyProfitWidget>();
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->Reward(), 23);
     EXPECT_EQ(user->Data().CurrentLevelIndex.Value(), 1);
     EXPECT_EQ(additional->Data().UserWinCount, 1);
     EXPECT_TRUE(core->Resolve<Movra::GameCore::Main::DataModel>()->LastSessionData()->IsWin);
 
-    result->OnClaim();
-    result->OnClaim();  // a second tap pays nothing more
+    money->OnClaim();
+    money->OnClaim();  // a second tap pays nothing more
+    auto* board = WaitWidget<LeaderBoardWidget>();
+    ASSERT_NE(board, nullptr);
+    EXPECT_DOUBLE_EQ(user->CoinsCount(), 23.0);
+    board->OnNext();
     ASSERT_TRUE(In("menu"));
     EXPECT_DOUBLE_EQ(user->CoinsCount(), 23.0);
     auto* menu = WaitShown<CustomMenuPanel>();
@@ -53,7 +61,9 @@ TEST_F(LevelFlow, AWinPaysOnTheResultPanelAndReturnsToTheMenuWithTheNextLevel) {
 
     EXPECT_EQ(states, (Strings{"CustomLoadingState", "CustomMenuState", "CustomLevelStartState",
                                "CustomSubLevelStartState", "CustomLevelCompleteState", "CustomMenuState"}));
-    EXPECT_EQ(EventNames(), (Strings{"game_complete_load", "game_start_level", "game_complete_level"}));
+    // The panel is built after the state's entry: its offer follows the level's event.
+    EXPECT_EQ(EventNames(), (Strings{"game_complete_load", "game_start_level", "game_complete_level", "offer_show_popup",
+                                     "offer_skip_popup"}));
     const auto& complete = analytics->Events()[2].parameters;
     EXPECT_EQ(std::get<int32_t>(complete.at("attempts_count")), 1);
     EXPECT_EQ(std::get<int32_t>(complete.at("coins_earned")), 20);
@@ -169,8 +179,7 @@ TEST_F(LevelFlow, AFoldThatEndsAfterItsStateWasLeftOnlyUncovers) {
     EXPECT_EQ(View(), won) << "the late cover hid no level";
 
     // A restart with nothing in its way goes to the menu with the same level.
-    WaitShown<ResultPanel>()->OnClaim();
-    ASSERT_TRUE(In("menu"));
+    ASSERT_NO_FATAL_FAILURE(PassResult(false));
     ASSERT_NO_FATAL_FAILURE(Play());
     const int index = user->Data().CurrentLevelIndex.Value();
     WaitShown<GamePanel>()->OnRestart();
