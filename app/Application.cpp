@@ -7,6 +7,7 @@
 #include "app/OnDemandWebRequests.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
@@ -185,6 +186,8 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_services.haptics = std::make_shared<Engine::Platform::RumbleHaptics>(!m_options.headless);
     m_services.touches = std::make_shared<Engine::Input::TouchStream>();
     m_services.autoplay = m_options.autoplay;
+    // A bot's run draws from a fixed seed, not the clock (the board's bots among it), so two fresh runs play alike.
+    if (m_options.autoplay) Engine::Random::InitState(1);
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
     if (m_options.botPlan) {
         m_services.botPlan = std::make_shared<Game::Flow::BotPlan>(*m_options.botPlan);

@@ -145,8 +145,13 @@ size_t AutoplayBot::MenuButtons(std::array<std::string_view, 6>& names) const {
     size_t n = 0;
     names[n++] = "Button";
     names[n++] = "CloseButton";
+    // The result screen: the money widget's plain claim, then the board's next.
+    if (dynamic_cast<Movra::GameCore::Gameplay::States::CustomLevelCompleteState*>(m_hub->CurrentState())) {
+        names[n++] = m_claimed ? "NextButton" : "ClaimButton";
+        return n;
+    }
     if (!Planned()) {
-        for (std::string_view name : {"StartButton", "AdsButton", "ClaimButton"}) names[n++] = name;
+        for (std::string_view name : {"StartButton", "AdsButton"}) names[n++] = name;
         return n;
     }
     if (m_itemDone) {
@@ -155,10 +160,7 @@ size_t AutoplayBot::MenuButtons(std::array<std::string_view, 6>& names) const {
     }
     switch (m_options.plan->items[m_itemsBegun - 1]) {
         case Game::Flow::BotPlanItem::Win:
-        case Game::Flow::BotPlanItem::Revive:
-            names[n++] = "AdsButton";
-            names[n++] = "ClaimButton";
-            break;
+        case Game::Flow::BotPlanItem::Revive: names[n++] = "AdsButton"; break;
         case Game::Flow::BotPlanItem::Menu: names[n++] = "NextButton"; break;
         case Game::Flow::BotPlanItem::Restart: break;
     }
@@ -222,6 +224,7 @@ void AutoplayBot::OnCompleted() {
     m_playing = false;
     m_touches.Restart();
     m_results.back().progress = 1.0;
+    m_claimed = false;
     EndLevel(true);
 }
 
@@ -407,13 +410,14 @@ void AutoplayBot::Frame() {
     }
     if (!m_playing) {
         // Menus and pop-ups: the welcome's OK, the menu's start, the defeat
-        // panel's revive, the result panel's claim, the rate-us pop-up's close.
+        // panel's revive or next, the result screen's claim and next, the rate-us pop-up's close.
         std::array<std::string_view, 6> names;
         const size_t count = MenuButtons(names);
         if (now - m_lastTap >= kTapInterval && m_touches.Finished()) {
             const std::string_view tapped = TapButton(std::span(names.data(), count), true);
             if (!tapped.empty()) m_lastTap = now;
-            if (Planned() && (tapped == "ClaimButton" || tapped == "NextButton")) ItemDone();
+            if (tapped == "ClaimButton") m_claimed = true;
+            if (Planned() && tapped == "NextButton") ItemDone();  // past the result screen or the defeat panel
         }
         return;
     }

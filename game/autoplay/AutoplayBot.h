@@ -42,7 +42,8 @@ namespace Game::Autoplay {
 // (the hero, the course under it, the level results, the states, the UI) but
 // acts only through scripted touches: the panels' buttons are tapped where
 // they are drawn (the welcome pop-up's, the menu's start, the defeat panel's
-// revive, the result panel's claim, the rate-us pop-up's close), jumps are pressed where no UI is. At
+// revive, the result screen's plain claim and then its board's next, the
+// rate-us pop-up's close), jumps are pressed where no UI is. At
 // each stand it takes the stand platform's current choice of wait, hold and
 // air hold; a fall (then revived) or a jump that got nowhere makes that
 // platform try its next choice; a play that gets nowhere for long is
@@ -165,6 +166,7 @@ private:
     std::string m_standPlatform;
     Engine::Vector3 m_lastHips{0.0f};
     bool m_haveHips = false;
+    bool m_claimed = false;     // the result screen's claim is tapped
 
     // Following a plan.
     int m_itemsBegun = 0;        // items taken at level starts so far
