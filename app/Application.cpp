@@ -29,6 +29,7 @@
 #include "framework/analytics/RemoteConfigValues.h"
 #include "framework/boot/AppContainerPreparation.h"
 #include "game/flow/CustomStates.h"
+#include "engine/core/Random.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "framework/gamecore/GameCoreModule.h"
 #include "framework/boot/BootTrace.h"
@@ -182,9 +183,13 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_services.haptics = std::make_shared<Engine::Platform::RumbleHaptics>(!m_options.headless);
     m_services.touches = std::make_shared<Engine::Input::TouchStream>();
     m_services.autoplay = m_options.autoplay;
+    // The game's own draws (the board's bots, coin flights) decide when the
+    // bot's taps land: a bot run seeds them, so two runs play the same.
+    if (m_options.autoplay) Engine::Random::InitState(static_cast<int>(Game::Autoplay::AutoplayBot::Options{}.seed));
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
     if (m_options.botPlan)
-        Engine::Log::Warning("--bot-plan: the bot plays each level to its finish; the plan is not followed yet");
+        Engine::Log::Warning("--bot-plan: the bot plays each level to its finish and claims as planned (win, ad); "
+                             "the other items are not followed yet");
     if (m_options.botPlan) {
         m_services.botPlan = std::make_shared<Game::Flow::BotPlan>(*m_options.botPlan);
         m_services.report->Set("bot_plan", m_services.botPlan->Names());
@@ -246,6 +251,9 @@ void Application::StartPlaying() {
     Game::Autoplay::AutoplayBot::Options bot;
     bot.firstIndex = first;
     bot.onlyFirst = m_options.level.has_value();
+    if (m_services.botPlan)
+        for (Game::Flow::BotPlanItem item : m_services.botPlan->items)
+            bot.claimThroughAd.push_back(item == Game::Flow::BotPlanItem::Ad);
     m_bot = std::make_unique<Game::Autoplay::AutoplayBot>(*m_loop, core, m_services.report, bot);
 }
 

@@ -1,5 +1,6 @@
 #include "game/autoplay/AutoplayBot.h"
 
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -148,6 +149,9 @@ void AutoplayBot::OnCompleted() {
     m_playing = false;
     m_touches.Restart();
     m_results.back().progress = 1.0;
+    const size_t won = m_results.size() - 1;
+    m_onResult = true;
+    m_claimThroughAd = won < m_options.claimThroughAd.size() && m_options.claimThroughAd[won];
     EndLevel(true);
 }
 
@@ -294,11 +298,21 @@ void AutoplayBot::Frame() {
         return;
     }
     if (!m_playing) {
+        if (now - m_lastTap < kTapInterval || !m_touches.Finished()) return;
+        if (m_onResult) {
+            // The result screen: the claim as planned; once the coins have
+            // landed the board shows, and its next goes back to the menu.
+            if (TapButton({"NextButton"}, true)) {
+                m_onResult = false;
+                m_lastTap = now;
+            } else if (TapButton({m_claimThroughAd ? "AdsButton" : "ClaimButton"}, true)) {
+                m_lastTap = now;
+            }
+            return;
+        }
         // Menus and pop-ups: the welcome's OK, the menu's start, the defeat
-        // panel's revive, the result panel's claim, the rate-us pop-up's close.
-        if (now - m_lastTap >= kTapInterval && m_touches.Finished() &&
-            TapButton({"Button", "StartButton", "AdsButton", "ClaimButton", "CloseButton"}, true))
-            m_lastTap = now;
+        // panel's revive, the rate-us pop-up's close.
+        if (TapButton({"Button", "StartButton", "AdsButton", "CloseButton"}, true)) m_lastTap = now;
         return;
     }
     if (r.id.empty() && View() && m_loader->CurrentLevelId()) r.id = *m_loader->CurrentLevelId();

@@ -39,7 +39,7 @@ namespace Game::Autoplay {
 // (the hero, the course under it, the level results, the states, the UI) but
 // acts only through scripted touches: the panels' buttons are tapped where
 // they are drawn (the welcome pop-up's, the menu's start, the defeat panel's
-// revive, the result panel's claim, the rate-us pop-up's close), jumps are pressed where no UI is. At
+// revive, the result screen's claim (plain or through the ad) and the board's next, the rate-us pop-up's close), jumps are pressed where no UI is. At
 // each stand it takes the stand platform's current choice of wait, hold and
 // air hold; a fall (then revived) or a jump that got nowhere makes that
 // platform try its next choice; a play that gets nowhere for long is
@@ -55,6 +55,9 @@ public:
         double levelSeconds = 1500.0;  // simulated time allowed per level
         int levelAttempts = 300;       // plays allowed per level
         double stuckSeconds = 30.0;    // no new best depth for this long: restart
+        // Per level played, in order: its win is claimed through the ad
+        // (else plainly); past the list, plainly.
+        std::vector<bool> claimThroughAd;
     };
 
     struct LevelResult {
@@ -123,6 +126,8 @@ private:
     int m_firstIndex = -1;
     bool m_done = false;
     bool m_playing = false;     // a play of the level runs (started, not failed or won)
+    bool m_onResult = false;    // a win's result screen is up: claim, then the board's next
+    bool m_claimThroughAd = false;
     Phase m_phase = Phase::Waiting;
     double m_levelStart = 0.0;  // frame-clock time of the level's first show
     double m_phaseStart = 0.0;

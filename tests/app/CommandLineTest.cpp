@@ -49,7 +49,8 @@ TEST(CommandLine, ABotPlanIsCarriedToTheGameAndImpliesAutoplay) {
     EXPECT_NE(run.err.find("Autoplay: a level was left unfinished"), std::string::npos) << run.err;
     auto report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["bot_plan"], (nlohmann::json{"win", "revive", "menu", "restart"}));
-    EXPECT_NE(run.err.find("--bot-plan: the bot plays each level to its finish; the plan is not followed yet"),
+    EXPECT_NE(run.err.find("--bot-plan: the bot plays each level to its finish and claims as planned (win, ad); "
+                           "the other items are not followed yet"),
               std::string::npos)
         << run.err;
 }
