@@ -186,8 +186,9 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
     m_services.haptics = std::make_shared<Engine::Platform::RumbleHaptics>(!m_options.headless);
     m_services.touches = std::make_shared<Engine::Input::TouchStream>();
     m_services.autoplay = m_options.autoplay;
-    // A bot's run draws from a fixed seed, not the clock (the board's bots among it), so two fresh runs play alike.
-    if (m_options.autoplay) Engine::Random::InitState(1);
+    // The game's own draws (the board's bots, coin flights) decide when the
+    // bot's taps land: a bot run seeds them, so two runs play the same.
+    if (m_options.autoplay) Engine::Random::InitState(static_cast<int>(Game::Autoplay::AutoplayBot::Options{}.seed));
     if (gameSceneIndex != Loading::CoreLoader::GameSceneIndex) m_services.gameSceneIndex = gameSceneIndex;
     if (m_options.botPlan) {
         m_services.botPlan = std::make_shared<Game::Flow::BotPlan>(*m_options.botPlan);

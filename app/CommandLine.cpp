@@ -102,8 +102,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
                          ->check(CLI::Range(1, kMaxLevel));
     std::string botPlan;
     auto* botPlanOpt = cli.add_option("--bot-plan", botPlan,
-                                      "What the bot does at each level start: a comma list of win, revive, menu, "
-                                      "restart (implies --autoplay)");
+                                      "What the bot does at each level start: a comma list of win, ad, revive, "
+                                      "menu, restart (implies --autoplay)");
     cli.add_option("--screenshot", shotPaths, "Save a PNG of the window to FILE (repeatable); quit after the last")
         ->allow_extra_args(false);
     cli.add_option("--at", shotTimes, "Seconds after start at which the screenshot of the same position is taken (default 1)")

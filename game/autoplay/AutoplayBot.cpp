@@ -1,5 +1,6 @@
 #include "game/autoplay/AutoplayBot.h"
 
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -145,11 +146,6 @@ size_t AutoplayBot::MenuButtons(std::array<std::string_view, 6>& names) const {
     size_t n = 0;
     names[n++] = "Button";
     names[n++] = "CloseButton";
-    // The result screen: the money widget's plain claim, then the board's next.
-    if (dynamic_cast<Movra::GameCore::Gameplay::States::CustomLevelCompleteState*>(m_hub->CurrentState())) {
-        names[n++] = m_claimed ? "NextButton" : "ClaimButton";
-        return n;
-    }
     if (!Planned()) {
         for (std::string_view name : {"StartButton", "AdsButton"}) names[n++] = name;
         return n;
@@ -160,6 +156,7 @@ size_t AutoplayBot::MenuButtons(std::array<std::string_view, 6>& names) const {
     }
     switch (m_options.plan->items[m_itemsBegun - 1]) {
         case Game::Flow::BotPlanItem::Win:
+        case Game::Flow::BotPlanItem::Ad:
         case Game::Flow::BotPlanItem::Revive: names[n++] = "AdsButton"; break;
         case Game::Flow::BotPlanItem::Menu: names[n++] = "NextButton"; break;
         case Game::Flow::BotPlanItem::Restart: break;
@@ -224,7 +221,8 @@ void AutoplayBot::OnCompleted() {
     m_playing = false;
     m_touches.Restart();
     m_results.back().progress = 1.0;
-    m_claimed = false;
+    m_onResult = true;
+    m_claimThroughAd = Planned() && !m_itemDone && m_options.plan->items[m_itemsBegun - 1] == Game::Flow::BotPlanItem::Ad;
     EndLevel(true);
 }
 
@@ -409,16 +407,25 @@ void AutoplayBot::Frame() {
         return;
     }
     if (!m_playing) {
-        // Menus and pop-ups: the welcome's OK, the menu's start, the defeat
-        // panel's revive or next, the result screen's claim and next, the rate-us pop-up's close.
-        std::array<std::string_view, 6> names;
-        const size_t count = MenuButtons(names);
-        if (now - m_lastTap >= kTapInterval && m_touches.Finished()) {
-            const std::string_view tapped = TapButton(std::span(names.data(), count), true);
-            if (!tapped.empty()) m_lastTap = now;
-            if (tapped == "ClaimButton") m_claimed = true;
-            if (Planned() && tapped == "NextButton") ItemDone();  // past the result screen or the defeat panel
+        if (now - m_lastTap < kTapInterval || !m_touches.Finished()) return;
+        if (m_onResult) {
+            // The result screen: the claim as planned; once the coins have
+            // landed the board shows, and its next goes back to the menu.
+            if (!TapButton({"NextButton"}, true).empty()) {
+                m_onResult = false;
+                m_lastTap = now;
+                if (Planned()) ItemDone();
+            } else if (!TapButton({m_claimThroughAd ? "AdsButton" : "ClaimButton"}, true).empty()) {
+                m_lastTap = now;
+            }
+            return;
         }
+        // Menus and pop-ups: the welcome's OK, the menu's start, the defeat
+        // panel's revive or next, the rate-us pop-up's close.
+        std::array<std::string_view, 6> names;
+        const std::string_view tapped = TapButton(std::span(names.data(), MenuButtons(names)), true);
+        if (!tapped.empty()) m_lastTap = now;
+        if (Planned() && tapped == "NextButton") ItemDone();  // the defeat panel's give-up
         return;
     }
     if (Planned() && !m_itemDone && m_options.plan->items[m_itemsBegun - 1] == Game::Flow::BotPlanItem::Restart) {

@@ -42,8 +42,8 @@ namespace Game::Autoplay {
 // (the hero, the course under it, the level results, the states, the UI) but
 // acts only through scripted touches: the panels' buttons are tapped where
 // they are drawn (the welcome pop-up's, the menu's start, the defeat panel's
-// revive, the result screen's plain claim and then its board's next, the
-// rate-us pop-up's close), jumps are pressed where no UI is. At
+// revive, the result screen's claim (plain or through the ad) and then its
+// board's next, the rate-us pop-up's close), jumps are pressed where no UI is. At
 // each stand it takes the stand platform's current choice of wait, hold and
 // air hold; a fall (then revived) or a jump that got nowhere makes that
 // platform try its next choice; a play that gets nowhere for long is
@@ -121,7 +121,7 @@ private:
     std::string_view TapButton(std::initializer_list<std::string_view> names, bool patient) {
         return TapButton(std::span<const std::string_view>(names.begin(), names.size()), patient);
     }
-    // The buttons a finger taps between plays; `count` of `names` filled.
+    // The buttons a finger taps between plays, in `names`; gives how many.
     size_t MenuButtons(std::array<std::string_view, 6>& names) const;
     bool PlayPoint(Engine::Vector2& point) const;
     std::string PlatformUnder(const Engine::Vector3& hips) const;
@@ -152,6 +152,8 @@ private:
     int m_firstIndex = -1;
     bool m_done = false;
     bool m_playing = false;     // a play of the level runs (started, not failed or won)
+    bool m_onResult = false;    // a win's result screen is up: claim, then the board's next
+    bool m_claimThroughAd = false;
     Phase m_phase = Phase::Waiting;
     double m_levelStart = 0.0;  // frame-clock time of the level's first show
     double m_phaseStart = 0.0;
@@ -166,7 +168,6 @@ private:
     std::string m_standPlatform;
     Engine::Vector3 m_lastHips{0.0f};
     bool m_haveHips = false;
-    bool m_claimed = false;     // the result screen's claim is tapped
 
     // Following a plan.
     int m_itemsBegun = 0;        // items taken at level starts so far

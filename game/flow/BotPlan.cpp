@@ -6,7 +6,8 @@
 namespace Game::Flow {
 
 namespace {
-constexpr std::array<std::pair<const char*, BotPlanItem>, 4> kItems = {{{"win", BotPlanItem::Win},
+constexpr std::array<std::pair<const char*, BotPlanItem>, 5> kItems = {{{"win", BotPlanItem::Win},
+                                                                        {"ad", BotPlanItem::Ad},
                                                                         {"revive", BotPlanItem::Revive},
                                                                         {"menu", BotPlanItem::Menu},
                                                                         {"restart", BotPlanItem::Restart}}};
@@ -37,8 +38,8 @@ std::optional<BotPlan> BotPlan::Parse(std::string_view text, std::string& error)
                 known = true;
             }
         if (!known) {
-            error = word.empty() ? std::string("an item is empty (items: win, revive, menu, restart)")
-                                 : "'" + std::string(word) + "' is not a plan item (win, revive, menu, restart)";
+            error = word.empty() ? std::string("an item is empty (items: win, ad, revive, menu, restart)")
+                                 : "'" + std::string(word) + "' is not a plan item (win, ad, revive, menu, restart)";
             return std::nullopt;
         }
         if (comma == std::string_view::npos) break;

@@ -8,10 +8,11 @@
 namespace Game::Flow {
 
 // What the autoplay bot does at each level start, in order; after the last
-// item it stops acting. win: play to the finish; revive: fail, revive by the
+// item it stops acting. win: play to the finish and claim the reward
+// plainly; ad: play to the finish and claim it through the ad; revive: fail, revive by the
 // video, then win; menu: fail and give up on the defeat screen; restart:
 // restart from the in-level screen.
-enum class BotPlanItem { Win, Revive, Menu, Restart };
+enum class BotPlanItem { Win, Ad, Revive, Menu, Restart };
 
 struct BotPlan {
     std::vector<BotPlanItem> items;

@@ -38,9 +38,10 @@ public:
 // The level scope's services, in this order: the touch controller (shared,
 // initialised and ticked by the container), the level progress (shared).
 // AdditionalUserData is not bound here: it is the application container's
-// (a second copy would save over the first). The ads gate, effects, ability,
-// fold, tutorial, result filler, skin, leaderboard and coins-awaiter
-// bindings join this list, in their places, with their classes.
+// (a second copy would save over the first). The game runs no scope per
+// level: the ads gate, fold, result filler and leaderboard bindings live with
+// the game core (FlowInstaller); effects, tutorial and the coins-awaiter join
+// this list, in their places, with their classes.
 class LevelInstaller final : public Engine::DI::Installer {
 public:
     // Editor data for the haptic queue: seconds between pulses, longest queue.

@@ -15,10 +15,11 @@ TEST(BotPlan, ParsesCommaListsAndNamesWhatIsWrong) {
     const Case cases[] = {
         {"win", {"win"}, ""},
         {"win,revive,menu,restart,win", {"win", "revive", "menu", "restart", "win"}, ""},
-        {"", {}, "an item is empty (items: win, revive, menu, restart)"},
-        {"win,", {}, "an item is empty (items: win, revive, menu, restart)"},
-        {"win, menu", {}, "' menu' is not a plan item (win, revive, menu, restart)"},
-        {"WIN", {}, "'WIN' is not a plan item (win, revive, menu, restart)"},
+        {"ad,win,ad", {"ad", "win", "ad"}, ""},
+        {"", {}, "an item is empty (items: win, ad, revive, menu, restart)"},
+        {"win,", {}, "an item is empty (items: win, ad, revive, menu, restart)"},
+        {"win, menu", {}, "' menu' is not a plan item (win, ad, revive, menu, restart)"},
+        {"WIN", {}, "'WIN' is not a plan item (win, ad, revive, menu, restart)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
