@@ -394,6 +394,8 @@ void AutoplayBot::Frame() {
         } else if (m_menuSince < 0.0) {
             m_menuSince = now;
         } else if (now - m_menuSince >= kPlanOverRest) {
+            LevelResult& last = m_results.back();
+            if (!last.finished) last.time = now - m_levelStart;  // a level left at the menu: its time so far
             m_done = true;
             if (m_report) m_report->Set("levels", ResultsJson());
             m_loop.Quit();
