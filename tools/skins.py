@@ -76,12 +76,12 @@ def overrides(colours):
     return out
 
 
-def skin(skin_id, spec):
+def skin(skin_id, look):
     placed = {"template": {"address": "Hero"}, "name": "Hero"}
-    if spec["colours"]:
-        placed["overrides"] = overrides(spec["colours"])
-    if spec["accessory"]:
-        placed["children"] = {HEAD: copy.deepcopy(spec["accessory"])}
+    if look["colours"]:
+        placed["overrides"] = overrides(look["colours"])
+    if look["accessory"]:
+        placed["children"] = {HEAD: copy.deepcopy(look["accessory"])}
     same = {"path": "Hero"}
     return {
         "comment": f"The '{skin_id}' hero, written by tools/skins.py.",
@@ -131,10 +131,10 @@ def visuals(node, colour_of, path, accessory):
     return out
 
 
-def preview(skin_id, spec, hero):
-    colour_of = {p: c for part, c in spec["colours"].items() for p in PARTS[part]}
+def preview(skin_id, look, hero):
+    colour_of = {p: c for part, c in look["colours"].items() for p in PARTS[part]}
     physical = next(k for k in hero["children"] if k["name"] == "Physical")
-    body = visuals(physical, colour_of, "Physical", spec["accessory"])
+    body = visuals(physical, colour_of, "Physical", look["accessory"])
     return {"comment": f"The '{skin_id}' look without physics, written by tools/skins.py.",
             "name": "Preview", "components": [{"type": "Game.Character.SkinModule.SkinView"}],
             "children": [body]}
@@ -143,9 +143,9 @@ def preview(skin_id, spec, hero):
 def main():
     hero = json.loads(HERO.read_text())
     OUT.mkdir(parents=True, exist_ok=True)
-    for skin_id, spec in SKINS.items():
-        (OUT / f"{skin_id}.json").write_text(json.dumps(skin(skin_id, spec), indent=1) + "\n")
-        (OUT / f"{skin_id}_preview.json").write_text(json.dumps(preview(skin_id, spec, hero), indent=1) + "\n")
+    for skin_id, look in SKINS.items():
+        (OUT / f"{skin_id}.json").write_text(json.dumps(skin(skin_id, look), indent=1) + "\n")
+        (OUT / f"{skin_id}_preview.json").write_text(json.dumps(preview(skin_id, look, hero), indent=1) + "\n")
 
 
 if __name__ == "__main__":

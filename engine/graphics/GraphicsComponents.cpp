@@ -29,7 +29,7 @@ constexpr ValueRange kViewAngle{.min = 0.0, .max = 180.0, .minExclusive = true, 
 
 // A camera's off-screen target, made when the template is read. With a
 // `sprite` name, UI images show it by that name.
-struct RenderTargetSpec {
+struct RenderTargetSettings {
     int width = 512;
     int height = 512;
     int depthBits = 24;
@@ -90,15 +90,15 @@ RAGFLIP_COMPONENT(MeshRenderer, "MeshRenderer")
     .Field("shadowCastingMode", &MeshRenderer::shadowCastingMode)
     .Field("receiveShadows", &MeshRenderer::receiveShadows);
 
-RAGFLIP_RECORD(RenderTargetSpec, "RenderTarget")
-    .Field("width", &RenderTargetSpec::width).Between(1, 4096)
-    .Field("height", &RenderTargetSpec::height).Between(1, 4096)
-    .Field("depthBits", &RenderTargetSpec::depthBits)
-    .Field("antiAliasing", &RenderTargetSpec::antiAliasing)
-    .Field("sprite", &RenderTargetSpec::sprite)
-    .Check("depthBits", "must be 0, 16 or 24", [](const RenderTargetSpec& t) { return OneOf(t.depthBits, {0, 16, 24}); })
+RAGFLIP_RECORD(RenderTargetSettings, "RenderTarget")
+    .Field("width", &RenderTargetSettings::width).Between(1, 4096)
+    .Field("height", &RenderTargetSettings::height).Between(1, 4096)
+    .Field("depthBits", &RenderTargetSettings::depthBits)
+    .Field("antiAliasing", &RenderTargetSettings::antiAliasing)
+    .Field("sprite", &RenderTargetSettings::sprite)
+    .Check("depthBits", "must be 0, 16 or 24", [](const RenderTargetSettings& t) { return OneOf(t.depthBits, {0, 16, 24}); })
     .Check("antiAliasing", "must be 1, 2, 4 or 8",
-           [](const RenderTargetSpec& t) { return OneOf(t.antiAliasing, {1, 2, 4, 8}); });
+           [](const RenderTargetSettings& t) { return OneOf(t.antiAliasing, {1, 2, 4, 8}); });
 
 RAGFLIP_COMPONENT(Camera, "Camera")
     .Field("orthographic", &Camera::orthographic)
@@ -110,11 +110,11 @@ RAGFLIP_COMPONENT(Camera, "Camera")
     .Field("clearFlags", &Camera::clearFlags)
     .Field("backgroundColor", &Camera::backgroundColor).NonNegative()
     .Field("cullingMask", &Camera::cullingMask)
-    .Property<RenderTargetSpec>("targetTexture",
-                                [](Camera& c, const RenderTargetSpec& spec) {
-                                    auto texture = std::make_shared<RenderTexture>(spec.width, spec.height,
-                                                                                   spec.depthBits, spec.antiAliasing);
-                                    if (!spec.sprite.empty()) Sprites::Register(spec.sprite, texture);
+    .Property<RenderTargetSettings>("targetTexture",
+                                [](Camera& c, const RenderTargetSettings& target) {
+                                    auto texture = std::make_shared<RenderTexture>(target.width, target.height,
+                                                                                   target.depthBits, target.antiAliasing);
+                                    if (!target.sprite.empty()) Sprites::Register(target.sprite, texture);
                                     c.targetTexture = std::move(texture);
                                 })
     .Check("farClipPlane", "must be greater than nearClipPlane",

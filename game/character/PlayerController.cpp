@@ -16,7 +16,7 @@
 #include "game/character/FlipSettings.h"
 #include "game/character/FlipSettingsController.h"
 #include "game/character/ILevelProgressController.h"
-#include "game/character/ISpecialAbility.h"
+#include "game/character/AbilityObject.h"
 #include "game/character/PhysicsModule.h"
 #include "game/character/PlayerSettings.h"
 #include "game/effects/IHapticQueue.h"
