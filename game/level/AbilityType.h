@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include "game/character/EAbilityType.h"
 
 namespace Movra::GameCore::Gameplay {
 
-// The hero's special ability; the numbers are stored in assets and records.
-enum class EAbilityType : int32_t { None = 0, Jetpack = 1, Trampoline = 2 };
+// The hero's special ability (one enumeration for the hero and the level).
+using EAbilityType = ::Game::EAbilityType;
 
 // Switches the hero's current special ability.
 class IAbilityController {
