@@ -50,8 +50,8 @@ void AssetsProvider::PreloadAssets() {
         // A failed load counts as finished too.
         // A provider gone before its loads finish (the program shutting down
         // mid-boot) is not called back.
-        handle.OnCompleted([this, alive = std::weak_ptr<bool>(m_alive)](const Engine::AssetHandle<Engine::Asset>&) {
-            if (!alive.expired()) OnPreloadFinished();
+        handle.OnCompleted([this, alive = m_life.Watch()](const Engine::AssetHandle<Engine::Asset>&) {
+            if (!!alive.Alive()) OnPreloadFinished();
         });
     }
 }

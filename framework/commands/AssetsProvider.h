@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,7 +63,7 @@ private:
     Engine::Assets* m_assets;
     int m_pending = 0;
     std::vector<Engine::AssetHandle<Engine::Asset>> m_preloaded;  // keeps preloaded assets cached
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // expires with the provider
+    Engine::Lifetime m_life;  // expires with the provider
 };
 
 }  // namespace Movra::Core::Commands

@@ -26,7 +26,7 @@ const Movra::Modules::ClassChain& GameCoreModule::Chain() const {
     return chain;
 }
 
-GameCoreModule::~GameCoreModule() { *m_alive = false; }
+GameCoreModule::~GameCoreModule() { m_life.End(); }
 
 void GameCoreModule::OnBindingBase(Engine::DI::Container& container) {
     Module::OnBindingBase(container);
@@ -50,8 +50,8 @@ void GameCoreModule::OnInit() {
     Module::OnInit();
     if (m_report) {
         if (auto proxy = InjectionContainer()->TryResolve<Gameplay::StateManagerProxy>())
-            proxy->StateEnterSubscribers.Subscribe([this, alive = std::weak_ptr<bool>(m_alive)](Gameplay::States::BaseGameState&) {
-                if (auto a = alive.lock(); a && *a) WriteReport();
+            proxy->StateEnterSubscribers.Subscribe([this, alive = m_life.Watch()](Gameplay::States::BaseGameState&) {
+                if (alive.Alive()) WriteReport();
             });
         // Every state entered, with the simulated second it was entered at (to the microsecond).
         if (auto proxy = InjectionContainer()->TryResolve<Gameplay::StateManagerProxy>())
@@ -63,9 +63,9 @@ void GameCoreModule::OnInit() {
     }
     if (!Analytics) return;
     // The filler outlives nothing: once the module is gone it adds nothing.
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     Analytics->ParametersFiller().push_back([this, alive](Core::Analytics::AnalyticsParameters parameters) {
-        if (auto a = alive.lock(); a && *a) return DefaultParameters(std::move(parameters));
+        if (alive.Alive()) return DefaultParameters(std::move(parameters));
         return parameters;
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -65,7 +67,7 @@ private:
     void WriteReport();
 
     std::shared_ptr<Engine::RunReport> m_report;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
 };
 
 // Makes the module's component type known to templates (idempotent).

@@ -13,7 +13,7 @@ void LevelLoader::Inject(Engine::DI::Container& container) {
     m_factory = container.TryResolve<LevelResourceLoaderFactory>();
 }
 
-void LevelLoader::OnDestroy() { *m_alive = false; }
+void LevelLoader::OnDestroy() { m_life.End(); }
 
 std::shared_ptr<LevelResourceLoader> LevelLoader::GetLevelResourceLoader(const std::string& levelId, bool autoCreate) {
     (void)autoCreate;  // a missing loader is always made
@@ -39,17 +39,17 @@ std::shared_ptr<LevelResourceLoader> LevelLoader::GetActiveLevelResourceLoader()
 }
 
 void LevelLoader::Load(const std::string& levelId, LoadedCallback callback) {
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     GetLevelResourceLoader(levelId)->Load([this, alive, callback = std::move(callback)](LevelResourceLoader* loader) {
-        if (!alive.expired() && loader->IsLoaded().Value()) m_lastLoadedLevelId = loader->Id();
+        if (!!alive.Alive() && loader->IsLoaded().Value()) m_lastLoadedLevelId = loader->Id();
         if (callback) callback(loader);
     });
 }
 
 void LevelLoader::Show(const std::string& levelId, ShownCallback callback, bool reshow) {
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     GetLevelResourceLoader(levelId)->Load([this, alive, callback = std::move(callback), reshow](LevelResourceLoader* loader) {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         ShowOnLoaded(loader, callback, reshow);
     });
 }
@@ -70,9 +70,9 @@ void LevelLoader::ShowOnLoaded(LevelResourceLoader* loader, const ShownCallback&
         return;
     }
     auto keep = loader->shared_from_this();
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     UnloadLoader(GetActiveLevelResourceLoader(), [this, alive, keep, callback](LevelResourceLoader*) {
-        if (!alive.expired()) ShowInternal(keep.get(), callback);
+        if (!!alive.Alive()) ShowInternal(keep.get(), callback);
     });
 }
 
@@ -154,10 +154,10 @@ void LevelLoader::UnloadLoader(const std::shared_ptr<LevelResourceLoader>& loade
         TryHideCurrentLevel();
         m_currentLevelId.reset();
     }
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     auto keep = loader;
     loader->Unload([this, alive, keep, callback = std::move(callback)](LevelResourceLoader* unloaded) {
-        if (!alive.expired()) {
+        if (!!alive.Alive()) {
             auto it = m_loaders.find(unloaded->Id());
             if (it != m_loaders.end() && it->second == keep) m_loaders.erase(it);
         }

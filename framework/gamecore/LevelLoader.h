@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -79,7 +81,7 @@ private:
     bool m_isLevelShowed = false;
     std::string m_lastLoadedLevelId;
     std::map<std::string, std::shared_ptr<LevelResourceLoader>> m_loaders;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
 };
 
 }  // namespace Movra::GameCore::Gameplay

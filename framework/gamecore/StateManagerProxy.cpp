@@ -13,11 +13,11 @@ std::string StateManagerProxy::StateName(const States::BaseGameState& state) {
 }
 
 States::BaseGameState* StateManagerProxy::CurrentState() const {
-    return m_currentAlive.expired() ? nullptr : m_current;
+    return !m_currentAlive.Alive() ? nullptr : m_current;
 }
 
 States::BaseGameState* StateManagerProxy::PreviewState() const {
-    return m_previewAlive.expired() ? nullptr : m_preview;
+    return !m_previewAlive.Alive() ? nullptr : m_preview;
 }
 
 void StateManagerProxy::OnStateEnter(States::BaseGameState& state) {
@@ -30,7 +30,7 @@ void StateManagerProxy::OnStateEnter(States::BaseGameState& state) {
 void StateManagerProxy::OnStateExit(States::BaseGameState& state) {
     if (CurrentState() == &state) {
         m_current = nullptr;
-        m_currentAlive.reset();
+        m_currentAlive = {};
     }
     m_preview = &state;
     m_previewAlive = state.AliveToken();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <string>
 
 #include "engine/core/Event.h"
@@ -45,7 +47,7 @@ public:
 
 private:
     Engine::Event<> m_onStateComplete, m_onReturnToMenu, m_onLevelComplete, m_onLevelRestart, m_onLevelFail;
-    std::weak_ptr<bool> m_currentAlive, m_previewAlive;
+    Engine::Lifetime::Watcher m_currentAlive, m_previewAlive;
     States::BaseGameState* m_current = nullptr;
     States::BaseGameState* m_preview = nullptr;
 };

@@ -31,10 +31,10 @@ HideModuleOperation::HideModuleOperation(ModulesController& controller, Module* 
     : m_controller(controller), m_module(module) {
     if (auto awaiter = m_controller.LoadingAwaiter()) {
         m_awaiter = awaiter;
-        std::weak_ptr<bool> alive = m_alive;
+        const Engine::Lifetime::Watcher alive = m_life.Watch();
         // The outgoing module goes as soon as the loading panel covers the screen.
         m_visualShow = awaiter->LoadingVisualShow.Add([this, alive] {
-            if (alive.expired()) return;
+            if (!alive.Alive()) return;
             DropVisualSubscription();
             HideNow();
         });
@@ -44,7 +44,7 @@ HideModuleOperation::HideModuleOperation(ModulesController& controller, Module* 
 }
 
 HideModuleOperation::~HideModuleOperation() {
-    *m_alive = false;
+    m_life.End();
     DropVisualSubscription();
     if (m_panelCommand && m_panelLoaded) m_panelCommand->PanelLoadedEvent.Remove(m_panelLoaded);
 }
@@ -66,9 +66,9 @@ void HideModuleOperation::HideNow() {
 }
 
 std::shared_ptr<Commands::ICommand> HideModuleOperation::HideStep() {
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     return std::make_shared<Commands::ActionCommand>([this, alive](Commands::ActionCommand::Callback done) {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         DropVisualSubscription();
         HideNow();
         done(true);
@@ -101,13 +101,13 @@ void HideModuleOperation::AndShowPanelCommand(const Movra::UI::PanelCommandPtr& 
     }
     // The module goes when the panel's asset has loaded.
     m_panelCommand = show;
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     auto loaded = std::make_shared<bool>(false);
     m_panelLoaded = show->PanelLoadedEvent.Add([loaded] { *loaded = true; });
     m_command->Add(std::make_shared<Commands::ActionCommand>([this, alive, show, loaded](Commands::ActionCommand::Callback done) {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         auto finish = [this, alive, done](bool result) {
-            if (alive.expired()) return;
+            if (!alive.Alive()) return;
             if (result) {
                 DropVisualSubscription();
                 HideNow();
@@ -146,10 +146,10 @@ void HideModuleOperation::OnSequenceCompleted(Commands::ICommand& command, bool 
 }
 
 void HideLoadingOperation::Execute() {
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     auto self = shared_from_this();
     m_controller.HideLoading([self, alive] {
-        if (!alive.expired()) static_cast<HideLoadingOperation&>(*self).Done();
+        if (!!alive.Alive()) static_cast<HideLoadingOperation&>(*self).Done();
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <memory>
 #include <string>
 
@@ -66,7 +68,7 @@ private:
     std::shared_ptr<Movra::UI::ShowPanelCommand> m_panelCommand;
     std::shared_ptr<ShowModuleOperation> m_showOperation;
     bool m_started = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
 };
 
 // Waits until the loading panel may go, hides it and succeeds.
@@ -86,7 +88,7 @@ public:
 
 private:
     ModulesController& m_controller;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
 };
 
 template <typename TPanel>

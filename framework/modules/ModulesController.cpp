@@ -26,7 +26,7 @@ ModulesController::ModulesController(Engine::DI::Container& container)
     if (!m_hideFactory) m_hideFactory = std::make_shared<HideModuleOperation::Factory>();
 }
 
-ModulesController::~ModulesController() { *m_alive = false; }
+ModulesController::~ModulesController() { m_life.End(); }
 
 ModulesLoader& ModulesController::Loader() {
     if (!m_loader) {
@@ -55,9 +55,9 @@ void ModulesController::ShowLoading() {
 }
 
 void ModulesController::HideLoading(std::function<void()> done) {
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     auto hide = [this, alive, done = std::move(done)] {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         if (Movra::UI::UIManager* manager = UiManager()) manager->HidePanel<LoadingPanel>();
         if (done) done();
     };
@@ -123,11 +123,11 @@ void ModulesController::AddModuleFromContainer(Engine::DI::Container& container)
     m_modules.Add(entry);
 
     Engine::Ref<Module> ref(module);
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     m_shownSubscriptions.push_back(
         ShownSubscription{module, module->IsShowed.SubscribeSkipCurrent([this, alive, ref](const bool& shown) {
                               Module* m = ref.Get();
-                              if (alive.expired() || !m) return;
+                              if (!alive.Alive() || !m) return;
                               if (shown) OnModuleShowEvent.Invoke(m);
                               else OnModuleHideEvent.Invoke(m);
                           })});
@@ -153,13 +153,13 @@ void ModulesController::UnloadModule(Module* module) { Loader().TryUnloadModule(
 std::shared_ptr<Commands::AbstractCommand> ModulesController::GetModuleLoader(const std::string& moduleName,
                                                                              BaseModule::ArgsPtr args,
                                                                              BaseModule::LoadCallback callback) {
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     // The module load lives as long as this command.
     auto holder = std::make_shared<std::shared_ptr<Commands::ICommand>>();
     return std::make_shared<Commands::ActionCommand>(
         [this, alive, moduleName, args, callback, holder](Commands::ActionCommand::Callback finished) {
             auto startLoad = [this, alive, moduleName, args, callback, finished] {
-                if (alive.expired()) return;
+                if (!alive.Alive()) return;
                 Module* module = m_modules.GetModule(moduleName);
                 if (!module) {
                     finished(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,7 +96,7 @@ private:
         Engine::Subscription subscription;
     };
     std::vector<ShownSubscription> m_shownSubscriptions;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
 };
 
 }  // namespace Movra::Modules

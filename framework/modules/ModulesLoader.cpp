@@ -111,7 +111,7 @@ private:
 class LoadTemplateModuleCommand final : public Commands::AbstractCommand {
 public:
     LoadTemplateModuleCommand(ModulesLoader& loader, std::shared_ptr<LoadingModuleConfig> config)
-        : m_loader(loader), m_alive(loader.m_alive), m_config(std::move(config)) {}
+        : m_loader(loader), m_alive(loader.m_life.Watch()), m_config(std::move(config)) {}
 
     void Execute() override {
         Engine::Assets* assets = Engine::Assets::Current();
@@ -134,7 +134,7 @@ private:
     }
 
     void OnLoaded() {
-        if (m_alive.expired()) return;
+        if (!m_alive.Alive()) return;
         auto asset = m_handle.Result();
         if (!asset) {
             Fail(m_handle.Error());
@@ -164,7 +164,7 @@ private:
     }
 
     ModulesLoader& m_loader;
-    std::weak_ptr<bool> m_alive;
+    Engine::Lifetime::Watcher m_alive;
     std::shared_ptr<LoadingModuleConfig> m_config;
     Engine::AssetHandle<Engine::TemplateAsset> m_handle;
 };
@@ -174,7 +174,7 @@ private:
 class LoadSceneModuleCommand final : public Commands::AbstractCommand {
 public:
     LoadSceneModuleCommand(ModulesLoader& loader, std::string moduleName, SceneLoadingSettings scene)
-        : m_loader(loader), m_alive(loader.m_alive), m_moduleName(std::move(moduleName)), m_scene(std::move(scene)) {}
+        : m_loader(loader), m_alive(loader.m_life.Watch()), m_moduleName(std::move(moduleName)), m_scene(std::move(scene)) {}
 
     void Execute() override {
         Engine::SceneManager* scenes = Engine::SceneManager::Current();
@@ -202,7 +202,7 @@ private:
     }
 
     void OnLoaded(const Engine::AsyncOperation& op) {
-        if (m_alive.expired()) return;
+        if (!m_alive.Alive()) return;
         if (!op.Succeeded()) {
             Fail(op.Error());
             return;
@@ -215,7 +215,7 @@ private:
     }
 
     ModulesLoader& m_loader;
-    std::weak_ptr<bool> m_alive;
+    Engine::Lifetime::Watcher m_alive;
     std::string m_moduleName;
     SceneLoadingSettings m_scene;
     std::unique_ptr<Engine::DI::Container> m_pending;
@@ -226,16 +226,16 @@ private:
 ModulesLoader::ModulesLoader(Engine::DI::Container& container)
     : m_container(container), m_configs(container.TryResolve<LoaderConfigs>()) {
     if (auto* scenes = Engine::SceneManager::Current()) {
-        std::weak_ptr<bool> alive = m_alive;
+        const Engine::Lifetime::Watcher alive = m_life.Watch();
         m_sceneUnloaded = scenes->sceneUnloaded.Add([this, alive](const std::string& name, int buildIndex) {
-            if (!alive.expired()) OnSceneUnloaded(name, buildIndex);
+            if (!!alive.Alive()) OnSceneUnloaded(name, buildIndex);
         });
         m_scenes = scenes;
     }
 }
 
 ModulesLoader::~ModulesLoader() {
-    *m_alive = false;
+    m_life.End();
     if (m_scenes && Engine::SceneManager::Current() == m_scenes) m_scenes->sceneUnloaded.Remove(m_sceneUnloaded);
 }
 
@@ -292,7 +292,7 @@ std::shared_ptr<Commands::AbstractCommand> ModulesLoader::GetModuleLoader(
         return done;
     }
     auto load = LoadModuleByConfigCommand(config, false);
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     load->Completed.Add([done, config, callback](Commands::ICommand&, bool result) {
         // At the end of this frame, once the module's container has started.
         Engine::Routines().Start([done, config, callback, result]() -> Engine::Routine {
@@ -338,10 +338,10 @@ void ModulesLoader::TryUnloadModule(Module* module) {
         Engine::Ref<DependedUiBase> ui;
         if (auto controller = m_container.TryResolve<ModulesController>())
             if (auto entry = controller->Container().GetContainer(*module)) ui = entry->Ui;
-        std::weak_ptr<bool> alive = m_alive;
+        const Engine::Lifetime::Watcher alive = m_life.Watch();
         Engine::Routines().Start([this, alive, ref, ui, name]() -> Engine::Routine {
             while (ui && ui->PanelUp()) co_await Engine::WaitFrame();
-            if (alive.expired()) co_return;
+            if (!alive.Alive()) co_return;
             Module* target = ref.Get();
             if (!target || target->IsShowed.Value()) co_return;
             Engine::GameObjectContext* context = target->Context();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,7 +71,7 @@ private:
     std::vector<SceneContext> m_sceneContexts;
     Engine::SceneManager* m_scenes = nullptr;
     Engine::EventHandle m_sceneUnloaded;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
 };
 
 }  // namespace Movra::Modules

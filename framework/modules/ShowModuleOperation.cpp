@@ -14,22 +14,22 @@ ShowModuleOperation::ShowModuleOperation(ModulesController& controller, std::str
                                          BaseModule::ArgsPtr args)
     : m_controller(controller), m_moduleName(std::move(moduleName)), m_args(std::move(args)) {
     m_command = std::make_shared<Commands::SequenceCommand>();
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     // 1. The loading panel covers the transition.
     m_command->Add(std::make_shared<Commands::ActionCommand>([this, alive](Commands::ActionCommand::Callback done) {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         m_controller.ShowLoading();
         done(true);
     }));
     // 2. The module loads. A failure takes the cover down again (nothing
     //    will show under it) and names the module.
     auto load = m_controller.GetModuleLoader(m_moduleName, m_args, [this, alive](bool result, BaseModule* part) {
-        if (!alive.expired() && result) m_module = dynamic_cast<Module*>(part);
+        if (!!alive.Alive() && result) m_module = dynamic_cast<Module*>(part);
     });
     auto guardedLoad = std::make_shared<Commands::ActionCommand>(
         [this, alive, load](Commands::ActionCommand::Callback done) {
             load->Completed.Add([this, alive, done](Commands::ICommand&, bool result) {
-                if (result || alive.expired()) {
+                if (result || !alive.Alive()) {
                     done(result);
                     return;
                 }
@@ -41,7 +41,7 @@ ShowModuleOperation::ShowModuleOperation(ModulesController& controller, std::str
     m_command->Add(guardedLoad);
     // 3. The cover goes once it may.
     m_command->Add(std::make_shared<Commands::ActionCommand>([this, alive](Commands::ActionCommand::Callback done) {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         if (!m_hideLoading) {
             done(true);
             return;
@@ -50,7 +50,7 @@ ShowModuleOperation::ShowModuleOperation(ModulesController& controller, std::str
     }));
     // 4. The module shows, unless it may not any more.
     m_command->Add(std::make_shared<Commands::ActionCommand>([this, alive](Commands::ActionCommand::Callback done) {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         Module* module = m_module.Get();
         if (!module || !m_controller.IsCanShow(m_moduleName, m_args)) {
             done(false);
@@ -61,7 +61,7 @@ ShowModuleOperation::ShowModuleOperation(ModulesController& controller, std::str
     }));
 }
 
-ShowModuleOperation::~ShowModuleOperation() { *m_alive = false; }
+ShowModuleOperation::~ShowModuleOperation() { m_life.End(); }
 
 void ShowModuleOperation::Execute() {
     auto self = std::static_pointer_cast<ShowModuleOperation>(shared_from_this());

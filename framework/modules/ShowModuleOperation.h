@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <memory>
 #include <string>
 
@@ -50,7 +52,7 @@ private:
     bool m_hideLoading = true;
     Engine::Ref<Module> m_module;
     std::shared_ptr<Movra::Core::Commands::SequenceCommand> m_command;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
 };
 
 }  // namespace Movra::Modules

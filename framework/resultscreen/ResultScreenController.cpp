@@ -134,9 +134,9 @@ void ResultScreenController::ShowResultPanel(HideOperation pending) {
             [this](UI::StartHidePanelSignal& signal) { OnStartHidePanel(signal); });
     auto data = std::make_shared<ResultPanelData>();
     data->Args = m_args;
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     auto shown = [this, alive](UI::UIPanel*) {
-        if (!alive.expired()) HideLoadingOverlay();
+        if (!!alive.Alive()) HideLoadingOverlay();
     };
     if (pending) pending->AndShowPanel<ResultPanel>(data, m_container, shown);
     else (void)m_uiManager->ShowPanel<ResultPanel>(data, m_container, shown);
@@ -154,12 +154,12 @@ void ResultScreenController::ShowLosePanel(HideOperation pending, bool restartPa
     }
     std::shared_ptr<LosePanelData> data =
         restartPanel ? std::make_shared<RestartPanelData>() : std::make_shared<LosePanelData>();
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     data->EventReturnToMenu = [this, alive] {
-        if (!alive.expired() && m_showing) ShowResultPanel(nullptr);
+        if (!!alive.Alive() && m_showing) ShowResultPanel(nullptr);
     };
     auto shown = [this, alive](UI::UIPanel*) {
-        if (!alive.expired()) HideLoadingOverlay();
+        if (!!alive.Alive()) HideLoadingOverlay();
     };
     if (restartPanel) {
         if (pending) pending->AndShowPanel<RestartPanel>(data, m_container, shown);
@@ -178,9 +178,9 @@ void ResultScreenController::OnStartHidePanel(UI::StartHidePanelSignal& signal) 
     // The result panel stays under the incoming module until that has shown.
     std::string panelId = signal.Panel->PanelId;
     signal.Command->Cancel();
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     operation->Completed.Add([this, alive, panelId](Core::Commands::ICommand&, bool) {
-        if (!alive.expired() && m_uiManager) m_uiManager->HidePanel(panelId);
+        if (!!alive.Alive() && m_uiManager) m_uiManager->HidePanel(panelId);
     }).Release();  // the operation completes once; the handler goes with it
 }
 

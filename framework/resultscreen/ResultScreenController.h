@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -79,7 +81,7 @@ private:
     bool m_showing = false;
 
     Engine::Connection m_restart, m_returnToMenu, m_moduleHidden, m_panelHidden, m_startHidePanel;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
 };
 
 }  // namespace Movra::ResultScreen

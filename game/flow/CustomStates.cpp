@@ -57,11 +57,11 @@ void FoldThen(const GameStateServices& services, FoldPanelMaterial material, con
         covered();
         return;
     }
-    std::weak_ptr<bool> alive = state.AliveToken();
+    const Engine::Lifetime::Watcher alive = state.AliveToken();
     const BaseGameState* self = &state;
     std::weak_ptr<Game::UI::Panels::Fold::FoldPanelController> weakFold = fold;
     fold->FoldIn(material, [alive, self, weakFold, covered = std::move(covered)] {
-        if (!alive.expired() && self->IsOnState()) covered();
+        if (!!alive.Alive() && self->IsOnState()) covered();
         if (auto f = weakFold.lock()) f->FoldOut({});
     });
 }

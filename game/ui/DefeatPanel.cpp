@@ -61,7 +61,7 @@ void DefeatPanel::Awake() {
 }
 
 void DefeatPanel::OnDestroy() {
-    *m_alive = false;
+    m_life.End();
     if (nextButton) nextButton->onClick.Remove(this, &DefeatPanel::OnNext);
     if (adsButton) adsButton->onClick.Remove(this, &DefeatPanel::OnRevive);
     UIPanel::OnDestroy();
@@ -75,9 +75,9 @@ void DefeatPanel::ShowPanel(bool showInstance) {
     if (DefeatTimerWidget* timer = timerWidget.Get()) {
         auto data = std::make_shared<DefeatTimerWidgetData>();
         data->Seconds = m_config ? m_config->m_retryTimerSeconds : 5.0f;
-        std::weak_ptr<bool> alive = m_alive;
+        const Engine::Lifetime::Watcher alive = m_life.Watch();
         data->EventTimerFinished = [this, alive](DefeatTimerWidget&) {
-            if (!alive.expired()) OnTimerFinished();
+            if (!!alive.Alive()) OnTimerFinished();
         };
         timer->ShowWidget(std::move(data), showInstance);
     }
@@ -132,10 +132,10 @@ void DefeatPanel::OnRevive() {
     Send("offer_accept_popup");
     PauseTimer();
     Engine::Time::timeScale = 0.0f;
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     auto resume = [this, alive] {
         Engine::Time::timeScale = 1.0f;
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         m_requesting = false;
         ResumeTimer();
     };
@@ -143,7 +143,7 @@ void DefeatPanel::OnRevive() {
         resume, [] { Engine::Time::timeScale = 1.0f; },
         [this, alive] {
             Engine::Time::timeScale = 1.0f;
-            if (alive.expired() || m_left) return;
+            if (!alive.Alive() || m_left) return;
             m_requesting = false;
             m_left = true;
             PauseTimer();

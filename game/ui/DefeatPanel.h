@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,7 +103,7 @@ private:
     std::shared_ptr<Movra::GameCore::Gameplay::ILevelExit> m_levelExit;
     std::shared_ptr<Movra::Ads::IAds> m_ads;
     std::shared_ptr<Movra::Core::Analytics::IAnalytics> m_analytics;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
     bool m_left = false;        // returned to the menu or revived
     bool m_requesting = false;  // a rewarded video is asked for
 };

@@ -71,9 +71,9 @@ void FoldPanelController::FoldIn(FoldPanelMaterial material, std::function<void(
 
 void FoldPanelController::FoldOut(std::function<void()> onEnd) {
     auto manager = m_uiManager.lock();
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     auto finish = [this, alive, onEnd = std::move(onEnd)] {
-        if (!alive.expired()) m_folding = false;
+        if (!!alive.Alive()) m_folding = false;
         if (onEnd) onEnd();
     };
     // Nothing covers the screen: there is nothing to uncover.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,7 +82,7 @@ public:
 private:
     std::weak_ptr<Movra::UI::UIManager> m_uiManager;
     bool m_folding = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
 };
 
 }  // namespace Game::UI::Panels::Fold

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <memory>
 
 #include "engine/anim/Animator.h"
@@ -39,7 +41,7 @@ public:
     // Remembered at the first entry.
     Engine::Animator* StateMachine() const { return m_stateMachine.Get(); }
     // Expires with the behaviour (the hub's current and previous state read null then).
-    std::weak_ptr<bool> AliveToken() const { return m_alive; }
+    Engine::Lifetime::Watcher AliveToken() const { return m_life.Watch(); }
 
     void Inject(Engine::DI::Container& container) override;
     void OnStateEnter(Engine::Animator& animator, const Engine::AnimatorStateInfo& state, int layer) final;
@@ -76,7 +78,7 @@ private:
     Engine::Ref<Engine::Animator> m_stateMachine;
     bool m_isOnState = false;
     bool m_initialized = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
 };
 
 }  // namespace Movra::GameCore::Gameplay::States

@@ -27,9 +27,9 @@ void LoadingState::OnEnter() {
         Trigger("OnNext");
         return;
     }
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     loader->Load(TargetLevelId(), [this, alive](LevelResourceLoader*) {
-        if (!alive.expired() && IsOnState()) Trigger("OnNext");
+        if (!!alive.Alive() && IsOnState()) Trigger("OnNext");
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <memory>
 #include <string>
 
@@ -36,7 +38,7 @@ protected:
 
 private:
     std::shared_ptr<LoadingStateStatus> m_status;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
     bool m_isComplete = false;
 };
 

@@ -27,10 +27,10 @@ void SubLevelStartState::LoadLevel() {
     Gameplay::LevelLoader* loader = LevelLoader.Get();
     if (!loader) return;
     // The answer may come after this visit (or the state) has ended: it is then for nobody.
-    std::weak_ptr<bool> alive = m_alive;
+    const Engine::Lifetime::Watcher alive = m_life.Watch();
     const unsigned visit = m_visit;
     loader->Show(TargetLevelId(), [this, alive, visit](LevelInfo* level) {
-        if (alive.expired() || !IsOnState() || visit != m_visit) return;
+        if (!alive.Alive() || !IsOnState() || visit != m_visit) return;
         OnLevelShowed(level);
     }, false);
 }

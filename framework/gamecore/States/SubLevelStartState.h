@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Lifetime.h"
+
 #include <string>
 
 #include "engine/core/Event.h"
@@ -36,7 +38,7 @@ private:
 
     Engine::Connection m_failConnection;
     bool m_visitEnded = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Engine::Lifetime m_life;
     unsigned m_visit = 0;
 };
 
