@@ -7,36 +7,22 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/AuthoredPanel.h"
 #include "tests/support/ColourContrast.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
 using nlohmann::json;
+using TestSupport::ColourOf;
+using TestSupport::Component;
 using TestSupport::Contrast;
 using TestSupport::Over;
 using TestSupport::ParseColour;
+using TestSupport::ReadPanel;
 using TestSupport::Rgba;
-
-json ReadPanel(const std::string& name) {
-    std::ifstream in(TestSupport::SourceDir() / "assets" / "ui" / (name + ".json"));
-    return json::parse(in);
-}
-
-const json* Component(const json& node, const std::string& type) {
-    if (!node.contains("components")) return nullptr;
-    for (const auto& c : node["components"])
-        if (c.value("type", "") == type) return &c;
-    return nullptr;
-}
-
-std::string ColourOf(const json& component) {
-    return component.contains("fields") ? component["fields"].value("color", "#ffffffff") : "#ffffffff";
-}
 
 struct Label {
     std::string path;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "game/meta/Leaderboard/LeaderBoardWidget.h"
 #include "game/meta/Leaderboard/LeaderboardItem.h"
 #include "tests/engine/ui/UiFixture.h"
+#include "tests/support/AuthoredPanel.h"
 #include "tests/support/ColourContrast.h"
 #include "tests/support/TempDir.h"
 
@@ -37,15 +37,8 @@ using nlohmann::json;
 using TestSupport::Rgba;
 namespace Board = Game::UI::Widgets::Leaderboard;
 
-const json* Component(const json& node, const std::string& type) {
-    if (!node.contains("components")) return nullptr;
-    for (const auto& c : node["components"])
-        if (c.value("type", "") == type) return &c;
-    return nullptr;
-}
-std::string ColourOf(const json& component) {
-    return component.contains("fields") ? component["fields"].value("color", "#ffffffff") : "#ffffffff";
-}
+using TestSupport::ColourOf;
+using TestSupport::Component;
 
 struct Label {
     std::string path;
@@ -73,9 +66,8 @@ TEST(ResultScreenLook, EveryLabelReachesAContrastOfFourAndAHalfToOneOverAnyScene
     const Rgba scenes[] = {{0, 0, 0, 1}, {1, 1, 1, 1}};
     for (const char* panel : {"ResultPanel", "LosePanel", "RestartPanel"}) {
         SCOPED_TRACE(panel);
-        std::ifstream in(TestSupport::SourceDir() / "assets" / "ui" / (std::string(panel) + ".json"));
         std::vector<Label> labels;
-        CollectLabels(json::parse(in), "", {}, labels);
+        CollectLabels(TestSupport::ReadPanel(panel), "", {}, labels);
         ASSERT_GE(labels.size(), 4u);
         for (const Label& label : labels)
             for (const Rgba& scene : scenes) {
