@@ -4,9 +4,15 @@ assets/levels/pieces/. Each course runs along +Z: platforms with gaps between
 them, the start on the first, the finish on the last, the death zone 2 m under
 the lowest top. Edit the tables here and run it again: python3 tools/make_levels.py
 
-Gaps stay within what the hero can clear: the rig lab's full-charge jump goes
-1.33 m forward, level 1's gaps are at most 40% of it (0.53 m), the others' at
-most 70% (0.93 m)."""
+Gaps stay within what a clean take-off clears. The rig lab's full-charge jump
+brings the hips to rest 1.33 m on, but the feet come down about 1.0 m on, and a
+take-off with the hips nearer than 0.4 m to the edge loses its footing about
+half the time: a gap g leaves a take-off window from 0.4 m to about 1.0 - g m
+before its edge. Level 1's gaps are at most 25% of the reach (0.33 m, a window
+of 0.3 m or more), the others' at most 27% (0.36 m, 0.2 m or more). A step up
+touches the platform before it (gap 0): over a gap the flip meets the step's
+face, while a charge of 0.9 s with 0.6 s in the air lands on a step from 0.6
+to 0.95 m before it."""
 import json, os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
@@ -22,22 +28,22 @@ PIECE = "levels/pieces/{}.json"
 LEVELS = [
     {
         "name": "Level1",
-        "comment": "Short gaps and coins: four platforms, gaps of 0.35 to 0.50 m, a coin over each landing.",
-        "platforms": [(3.0, 0, 0), (2.5, 0, 0.35), (2.5, 0, 0.45), (4.0, 0, 0.50)],
+        "comment": "Short gaps and coins: four platforms, gaps of 0.25 to 0.30 m, a coin over each landing.",
+        "platforms": [(3.0, 0, 0), (2.5, 0, 0.25), (2.5, 0, 0.30), (4.0, 0, 0.30)],
         "pieces": [("coin", 1, 0.8, 0), ("coin", 2, 0.8, 0), ("coin", 3, 0.8, 0)],
     },
     {
         "name": "Level2",
         "comment": "Wider gaps, a step up of 0.3 m and revive points from the step on.",
-        "platforms": [(3.0, 0, 0), (2.0, 0, 0.55), (2.5, 0.3, 0.60), (4.0, 0.3, 0.70), (2.0, 0.3, 0.75),
-                      (4.0, 0.3, 0.80)],
+        "platforms": [(3.0, 0, 0), (2.0, 0, 0.35), (2.5, 0.3, 0.0), (4.0, 0.3, 0.35), (2.0, 0.3, 0.35),
+                      (4.0, 0.3, 0.35)],
         "pieces": [("coin", 1, 0.8, 0), ("revive_point", 2, 0, 0), ("revive_point", 3, 0, 0),
                    ("coin", 4, 0.8, 0), ("revive_point", 4, 0, 0)],
     },
     {
         "name": "Level3",
         "comment": "A rotating bar sweeps the middle of a long platform; a revive point on each platform.",
-        "platforms": [(3.0, 0, 0), (2.0, 0, 0.60), (4.0, 0, 0.65), (6.0, 0, 0.70), (2.0, 0, 0.75), (4.0, 0, 0.70)],
+        "platforms": [(3.0, 0, 0), (2.0, 0, 0.30), (4.0, 0, 0.35), (6.0, 0, 0.35), (2.0, 0, 0.30), (4.0, 0, 0.35)],
         "pieces": [("coin", 1, 0.8, 0), ("revive_point", 1, 0, 0), ("revive_point", 2, 0, 0),
                    ("rotating_obstacle", 3, 3.0, 0), ("revive_point", 3, 0, 0), ("coin", 4, 0.8, 0),
                    ("revive_point", 4, 0, 0)],
@@ -45,7 +51,7 @@ LEVELS = [
     {
         "name": "Level4",
         "comment": "A fire ring to jump through, then a pusher narrowing the lane; a revive point on each platform.",
-        "platforms": [(3.0, 0, 0), (2.0, 0, 0.60), (4.0, 0, 0.70), (4.0, 0, 0.70), (2.0, 0.3, 0.65), (4.0, 0.3, 0.75)],
+        "platforms": [(3.0, 0, 0), (2.0, 0, 0.30), (4.0, 0, 0.35), (4.0, 0, 0.35), (2.0, 0.3, 0.0), (4.0, 0.3, 0.35)],
         "pieces": [("coin", 1, 0.8, 0), ("revive_point", 1, 0, 0), ("revive_point", 2, 0, 0),
                    ("fire_ring", 3, 2.0, 0), ("revive_point", 3, 0, 0), ("push_collider", 4, 1.0, 1.05),
                    ("coin", 4, 0.8, 0), ("revive_point", 4, 0, 0)],
@@ -54,8 +60,8 @@ LEVELS = [
         "name": "Level5",
         "comment": "A block shuttling across the lane, then every piece before it: gaps, a step, a revive point, "
                    "the bar, the ring, the pusher.",
-        "platforms": [(3.0, 0, 0), (2.0, 0, 0.60), (6.0, 0, 0.70), (4.0, 0, 0.65), (6.0, 0, 0.70),
-                      (4.0, 0.3, 0.75), (2.0, 0.3, 0.80), (4.0, 0.3, 0.75)],
+        "platforms": [(3.0, 0, 0), (2.0, 0, 0.30), (6.0, 0, 0.35), (4.0, 0, 0.30), (6.0, 0, 0.35),
+                      (4.0, 0.3, 0.0), (2.0, 0.3, 0.35), (4.0, 0.3, 0.35)],
         "pieces": [("coin", 1, 0.8, 0), ("revive_point", 1, 0, 0), ("path_mover", 2, 4.5, 0),
                    ("revive_point", 2, 0, 0), ("revive_point", 3, 0, 0), ("rotating_obstacle", 4, 3.0, 0),
                    ("revive_point", 4, 0, 0), ("fire_ring", 5, 2.0, 0), ("revive_point", 5, 0, 0),
@@ -90,7 +96,9 @@ def place(piece, name, pos, scale=None):
 
 def build(level):
     platforms = level["platforms"]
-    assert max(g for _, _, g in platforms) <= (0.4 if level["name"] == "Level1" else 0.7) * FULL_CHARGE_M
+    assert max(g for _, _, g in platforms) <= (0.25 if level["name"] == "Level1" else 0.27) * FULL_CHARGE_M
+    # Platforms touch only at a step up.
+    assert all(g > 0 or top > prev for (_, prev, _), (_, top, g) in zip(platforms, platforms[1:]))
     children, spans = [], []
     z = 0.0
     for i, (length, top, gap) in enumerate(platforms):

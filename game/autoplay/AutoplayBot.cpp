@@ -1,7 +1,7 @@
 #include "game/autoplay/AutoplayBot.h"
 
-
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
@@ -10,6 +10,7 @@
 #include "engine/input/Screen.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -22,6 +23,7 @@
 #include "framework/gamecore/LevelLoader.h"
 #include "framework/gamecore/Levels/LevelsConfig.h"
 #include "framework/gamecore/StateManagerProxy.h"
+#include "game/autoplay/PressTiming.h"
 #include "game/flow/CustomStates.h"
 #include "game/level/Coins/LevelCoinsCounter.h"
 #include "game/level/CustomLevelView.h"
@@ -47,6 +49,11 @@ constexpr double kButtonRestSeconds = 1.0;  // a button on top this long is tapp
 constexpr double kFallShortWait = 0.2;    // s before a planned short hop
 constexpr double kFallShortHold = 0.08;   // s of hold: a hop that clears no gap
 constexpr double kPlanOverRest = 2.0;     // s of menu after the plan before the run ends
+// The planner's jumps were measured on a hero standing tall (hips this high
+// over the ground) and facing along the course.
+constexpr float kStandHeight = 0.997f;
+constexpr float kStandHeightSlack = 0.02f;
+constexpr float kPlanYaw = 20.0f;  // degrees off +z
 
 // The course's solid colliders (not the hero, triggers or "Ignore Raycast").
 constexpr uint32_t kCourseMask =
@@ -201,6 +208,7 @@ void AutoplayBot::OnStarted() {
     m_phaseStart = Engine::Time::unscaledTime;
     m_bestAt = Engine::Time::unscaledTime;
     m_haveHips = false;
+    m_lastKind = JumpKind::Fresh;
 }
 
 void AutoplayBot::OnFail() {
@@ -212,7 +220,8 @@ void AutoplayBot::OnFail() {
         m_phase = Phase::Waiting;
         return;
     }
-    if (m_phase == Phase::Jumping || m_phase == Phase::Landing) m_search->Report(m_standPlatform, false);
+    if ((m_phase == Phase::Jumping || m_phase == Phase::Landing) && !m_jumpPlanned)
+        m_search->Report(m_standPlatform, false);
     m_phase = Phase::Waiting;
 }
 
@@ -298,6 +307,51 @@ std::string AutoplayBot::PlatformUnder(const Engine::Vector3& hips) const {
     return t ? t->GetGameObject()->Name() : "";
 }
 
+void AutoplayBot::ScanCourse(const Engine::Vector3& hips) {
+    constexpr float kBehind = 2.0f, kAhead = 6.0f, kStep = 0.01f, kSameTop = 0.03f;
+    m_course.clear();
+    bool open = false;
+    for (float z = hips.z - kBehind; z <= hips.z + kAhead; z += kStep) {
+        Engine::RaycastHit hit;
+        const Engine::Vector3 from(hips.x, hips.y + 3.0f, z);
+        // Moving pieces carry bodies; only what stays put is ground to plan on.
+        const bool ground = Engine::Physics::Raycast(from, {0, -1, 0}, hit, 10.0f, kCourseMask,
+                                                     Engine::QueryTriggerInteraction::Ignore) &&
+                            !hit.rigidbody && hit.normal.y > 0.9f;
+        if (!ground) {
+            open = false;
+            continue;
+        }
+        if (open && std::abs(m_course.back().top - hit.point.y) <= kSameTop) {
+            m_course.back().far = z;
+            continue;
+        }
+        m_course.push_back({z, z, hit.point.y});
+        open = true;
+    }
+}
+
+AutoplayBot::Stance AutoplayBot::ReadStance() const {
+    auto* hero = dynamic_cast<Engine::Component*>(Hero());
+    Engine::GameObject* body = hero ? hero->GetGameObject()->FindDescendant("Physical") : nullptr;
+    Engine::GameObject* pelvis = body ? body->FindChild("Pelvis") : nullptr;
+    Engine::GameObject* chest = pelvis ? pelvis->FindChild("Chest") : nullptr;
+    if (!chest) return {};
+    const Engine::Vector3 forward = pelvis->GetTransform()->Forward();
+    return {chest->GetTransform()->Up().y > 0.9f, std::atan2(forward.x, forward.z) * Engine::Math::Rad2Deg};
+}
+
+std::optional<MeasuredJump> AutoplayBot::PlanJump(const Engine::Vector3& hips) {
+    const auto* view = View();
+    const Stance stance = ReadStance();
+    if (!view || !view->FinishPoint() || !stance.upright || std::abs(stance.yaw) > kPlanYaw) return std::nullopt;
+    ScanCourse(hips);
+    const int span = SpanAt(m_course, hips.z);
+    if (span < 0 || std::abs(hips.y - m_course[span].top - kStandHeight) > kStandHeightSlack) return std::nullopt;
+    return m_planner.Plan(m_course, hips.z, m_lastKind, view->FinishPoint()->GetTransform()->Position().z,
+                          std::cos(stance.yaw * Engine::Math::Deg2Rad));
+}
+
 bool AutoplayBot::PlayPoint(Engine::Vector2& point) const {
     const float w = static_cast<float>(Engine::Screen::Width()), h = static_cast<float>(Engine::Screen::Height());
     static const Engine::Vector2 kSpots[] = {{0.5f, 0.2f}, {0.5f, 0.45f}, {0.2f, 0.2f}, {0.8f, 0.2f}, {0.5f, 0.7f}};
@@ -357,6 +411,8 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
         // Hops too short for any gap walk the hero off the next edge.
         const double t = m_touches.Elapsed();
         m_touches.Press(t + kFallShortWait, 0, point).Release(t + kFallShortWait + kFallShortHold, 0);
+        m_jumpPlanned = false;
+        m_jumpKind = JumpKind::Other;
         m_standPlatform.clear();
         m_standZ = hips.z;
         m_phase = Phase::Jumping;
@@ -364,13 +420,23 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
         return;
     }
     m_standPlatform = PlatformUnder(hips);
-    const JumpChoice& c = m_search->Choose(m_standPlatform);
-    Engine::Log::Debug("Autoplay: stand on '{}' z {:.2f}: choice {} (wait {}, hold {}, air {})", m_standPlatform, hips.z,
-                      m_search->Current(m_standPlatform), c.wait, c.hold, c.airHold);
-    const double t = m_touches.Elapsed();
-    m_touches.Press(t + c.wait, 0, point).Release(t + c.wait + c.hold, 0);
+    // A jump measured to land safely from here, else the platform's next try.
+    const std::optional<MeasuredJump> planned = PlanJump(hips);
+    m_jumpPlanned = planned.has_value();
+    m_jumpKind = planned ? planned->kind : JumpKind::Other;
+    const JumpChoice& c = planned ? planned->choice : m_search->Choose(m_standPlatform);
+    if (planned)
+        Engine::Log::Debug("Autoplay: stand on '{}' z {:.2f}: planned hold {}, air {}, lands {:.2f} to {:.2f}",
+                           m_standPlatform, hips.z, c.hold, c.airHold, hips.z + planned->reachMin,
+                           hips.z + planned->reachMax);
+    else
+        Engine::Log::Debug("Autoplay: stand on '{}' z {:.2f}: choice {} (wait {}, hold {}, air {})", m_standPlatform,
+                           hips.z, m_search->Current(m_standPlatform), c.wait, c.hold, c.airHold);
+    const double t = m_touches.Elapsed() + AlignedPressDelay(c.wait, Engine::Time::time - Engine::Time::fixedTime,
+                                                             Engine::Time::unscaledDeltaTime, Engine::Time::fixedDeltaTime);
+    m_touches.Press(t, 0, point).Release(t + c.hold, 0);
     if (c.airHold > 0.0f) {
-        const double air = t + c.wait + c.hold + kAirPressDelay;
+        const double air = t + c.hold + kAirPressDelay;
         m_touches.Press(air, 0, point).Release(air + c.airHold, 0);
     }
     m_standZ = hips.z;
@@ -379,8 +445,10 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
 }
 
 void AutoplayBot::Judge(bool movedOn) {
+    m_lastKind = ReadStance().upright ? m_jumpKind : JumpKind::Other;
     if (m_standPlatform.empty() && FailPlanned()) return;  // a planned short hop teaches the search nothing
-    m_search->Report(m_standPlatform, movedOn);
+    // The search learns from its own choices only.
+    if (!m_jumpPlanned) m_search->Report(m_standPlatform, movedOn);
     m_idleStands = movedOn ? 0 : m_idleStands + 1;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Math.h"
 #include "engine/input/ScriptedTouches.h"
+#include "game/autoplay/JumpPlanner.h"
 #include "game/autoplay/StandSearch.h"
 #include "game/flow/BotPlan.h"
 
@@ -43,13 +44,15 @@ namespace Game::Autoplay {
 // acts only through scripted touches: the panels' buttons are tapped where
 // they are drawn (the welcome pop-up's, the menu's start, the defeat panel's
 // revive, the result screen's claim (plain or through the ad) and then its
-// board's next, the rate-us pop-up's close), jumps are pressed where no UI is. At
-// each stand it takes the stand platform's current choice of wait, hold and
-// air hold; a fall (then revived) or a jump that got nowhere makes that
-// platform try its next choice; a play that gets nowhere for long is
-// restarted with the game panel's button. Seeded, on the frame clock only,
-// and capped per level; when done it records "levels" in the run report and
-// ends the run.
+// board's next, the rate-us pop-up's close), jumps are pressed where no UI is,
+// in step with the physics. At each stand it scans the course ahead and
+// takes the jump the planner finds safe from the measured ones; where it
+// finds none (a hero turned or lying, a moving piece), it takes the stand
+// platform's current choice of wait, hold and air hold, and a fall (then
+// revived) or such a jump that got nowhere makes that platform try its next
+// choice; a play that gets nowhere for long is restarted with the game
+// panel's button. Seeded, on the frame clock only, and capped per level; when
+// done it records "levels" in the run report and ends the run.
 //
 // Given a plan, it takes one item per level start instead: win (play to the
 // finish and claim), revive (fail, revive through the defeat panel's video,
@@ -125,6 +128,17 @@ private:
     size_t MenuButtons(std::array<std::string_view, 6>& names) const;
     bool PlayPoint(Engine::Vector2& point) const;
     std::string PlatformUnder(const Engine::Vector3& hips) const;
+    // The still, solid surfaces under the hero's line, behind and ahead of it.
+    void ScanCourse(const Engine::Vector3& hips);
+    // How the hero stands: chest up, and turned how far from +z (degrees).
+    struct Stance {
+        bool upright = false;
+        float yaw = 180.0f;
+    };
+    Stance ReadStance() const;
+    // A measured jump that lands safely from this stand, if the hero stands
+    // as the measurements did.
+    std::optional<MeasuredJump> PlanJump(const Engine::Vector3& hips);
     void Decide(const Engine::Vector3& hips);
     void Judge(bool movedOn);
     void Restart();
@@ -149,6 +163,11 @@ private:
 
     std::vector<LevelResult> m_results;
     std::unique_ptr<StandSearch> m_search;
+    JumpPlanner m_planner;
+    std::vector<CourseSpan> m_course;
+    bool m_jumpPlanned = false;  // the jump under way came from the planner, not the search
+    JumpKind m_jumpKind = JumpKind::Other;  // the jump under way
+    JumpKind m_lastKind = JumpKind::Fresh;  // the jump that brought the hero to this stand
     int m_firstIndex = -1;
     bool m_done = false;
     bool m_playing = false;     // a play of the level runs (started, not failed or won)

@@ -145,11 +145,16 @@ TEST(ShippedLevels, GapsStayWithinTheFullChargeJumpAndEachLevelBringsItsNewPiece
         ASSERT_TRUE(level.is_object());
         const std::vector<Span> spans = Platforms(level);
         ASSERT_GE(spans.size(), 3u);
-        const float limit = (n == 1 ? 0.4f : 0.7f) * fullCharge;
+        // The feet come down about three quarters of the way to where the
+        // hips rest, and a take-off needs 0.4 m before the edge: these leave
+        // a take-off window of 0.2 m or more (0.3 m on the first level).
+        const float limit = (n == 1 ? 0.25f : 0.27f) * fullCharge;
         float widest = 0.0f;
         for (size_t i = 1; i < spans.size(); ++i) {
             const float gap = spans[i].nearZ - spans[i - 1].farZ;
-            EXPECT_GT(gap, 0.0f) << "platform " << i << " overlaps the one before";
+            // Platforms touch only where a step rises.
+            if (spans[i].top > spans[i - 1].top + 0.05f) EXPECT_GE(gap, -1e-3f) << "platform " << i;
+            else EXPECT_GT(gap, 0.0f) << "platform " << i << " overlaps the one before";
             widest = std::max(widest, gap);
         }
         EXPECT_LE(widest, limit + 1e-3f);

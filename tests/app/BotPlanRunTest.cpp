@@ -2,7 +2,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,16 +40,13 @@ TEST(BotPlanRun, WinReviveMenuRestartDrivesTheFlowAndIsStored) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json report = json::parse(run.out);
 
-    // The plan's own steps are exact; a fall the bot's search takes while
-    // playing to a win shows as one more fail and revive inside that play.
-    const std::string states = ShortStates(report["states"]);
-    const std::regex expected(
-        "Loading Menu "
-        "Start Sub( Fail Revive Sub)* Complete Menu "                    // win
-        "Start Sub Fail Revive Sub( Fail Revive Sub)* Complete Menu "    // revive
-        "Start Sub Fail Menu "                                          // menu
-        "Start Sub Menu");                                              // restart, then the bot rests
-    EXPECT_TRUE(std::regex_match(states, expected)) << states;
+    // Each item as planned and nothing more: the bot wins without a fall.
+    EXPECT_EQ(ShortStates(report["states"]),
+              "Loading Menu "
+              "Start Sub Complete Menu "                    // win
+              "Start Sub Fail Revive Sub Complete Menu "    // revive
+              "Start Sub Fail Menu "                        // menu
+              "Start Sub Menu");                            // restart, then the bot rests
     double last = -1.0;
     for (const json& s : report["states"]) {
         EXPECT_GE(s["t"].get<double>(), last) << report["states"].dump();
@@ -84,16 +80,21 @@ TEST(BotPlanRun, WinReviveMenuRestartDrivesTheFlowAndIsStored) {
     ASSERT_EQ(completes.size(), 2u) << events.dump();
     for (const json& c : completes) EXPECT_EQ(c["coins_earned"], winReward);
     EXPECT_EQ(completes[0]["level_number"], 1);
+    EXPECT_EQ(completes[0]["attempts_count"], 1);
     EXPECT_EQ(completes[1]["level_number"], 2);
-    ASSERT_FALSE(fails.empty());
-    EXPECT_EQ(fails.back()["level_number"], 3);  // the menu item's fall
-    EXPECT_EQ(fails.back()["attempts_count"], 1);
+    EXPECT_EQ(completes[1]["attempts_count"], 2);  // the revived fall counts an attempt
+    ASSERT_EQ(fails.size(), 2u) << events.dump();
+    EXPECT_EQ(fails[0]["level_number"], 2);  // the revive item's fall
+    EXPECT_EQ(fails[0]["attempts_count"], 1);
+    EXPECT_EQ(fails[1]["level_number"], 3);  // the menu item's
+    EXPECT_EQ(fails[1]["attempts_count"], 1);
 
     const json& ads = report["ads"];
     EXPECT_EQ(Count(ads, "placement", "after_result_screen"), 2);
+    EXPECT_EQ(Count(ads, "placement", "after_fail_level"), 2);
     EXPECT_EQ(Count(ads, "placement", "after_restart_level"), 1);
-    EXPECT_EQ(Count(ads, "placement", "after_fail_level"), static_cast<int>(fails.size()));
-    EXPECT_EQ(Count(ads, "kind", "rewarded"), static_cast<int>(fails.size()) - 1);  // every fall but the menu's revived
+    EXPECT_EQ(Count(ads, "kind", "rewarded"), 1);  // the revive
+    EXPECT_EQ(ads.size(), 6u) << ads.dump();
 
     // The next run carries on from the stored level.
     auto again = TestSupport::RunRagflip(

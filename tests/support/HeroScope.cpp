@@ -18,12 +18,13 @@
 namespace TestSupport {
 
 HeroScope::HeroScope(const std::filesystem::path& assetsRoot, Options options)
-    : loop(std::make_unique<Engine::SimulatedClock>(50.0)),
+    : loop(std::make_unique<Engine::SimulatedClock>(options.framesPerSecond)),
       world(loop),
       scene(world.CreateScene("Hero", 0)),
       physics(world),
       assets(assetsRoot, &loop),
-      store(Engine::Platform::CreateMemorySettingsStore()) {
+      store(Engine::Platform::CreateMemorySettingsStore()),
+      m_framesPerSecond(options.framesPerSecond) {
     Engine::Time::fixedDeltaTime = 0.02f;
     Engine::GameObject* ground = Engine::GameObject::Create("Ground");
     ground->GetTransform()->SetPosition({0, -0.5f, 0});

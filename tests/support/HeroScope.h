@@ -60,6 +60,7 @@ public:
     struct Options {
         bool levelResult = true;  // bind a counting level-result sink
         bool startPoint = true;   // register a start point at (0, 0, 2)
+        double framesPerSecond = 50.0;  // the simulated frame clock (the physics steps at 50 Hz)
     };
     explicit HeroScope(const std::filesystem::path& assetsRoot) : HeroScope(assetsRoot, Options{}) {}
     HeroScope(const std::filesystem::path& assetsRoot, Options options);
@@ -68,7 +69,7 @@ public:
     // The equipped hero, input on; false when none was made.
     bool Spawn();
     void Frames(int n);
-    void Seconds(float s) { Frames(static_cast<int>(s * 50.0f + 0.5f)); }
+    void Seconds(float s) { Frames(static_cast<int>(s * m_framesPerSecond + 0.5)); }
     Game::Character::PlayerController* Player() const;
     // Where a scripted finger presses (middle of the screen, not over any UI).
     static Engine::Vector2 Spot() { return {270.0f, 480.0f}; }
@@ -87,6 +88,9 @@ public:
     std::shared_ptr<Game::Shop::Data::ShopData> shop;
     TestStartPoint* start = nullptr;
     Engine::Input::ScriptedTouches script{loop};
+
+private:
+    double m_framesPerSecond;
 };
 
 }  // namespace TestSupport
