@@ -21,6 +21,11 @@ FULL_CHARGE_M = 1.334
 # the showcase) put their own ground while the game core holds a level shown.
 COURSE_X = 60.0
 PIECE = "levels/pieces/{}.json"
+REVIVE_IN = 0.4  # m from a platform's near edge to its revive point
+# A rotating bar turns near a platform's side: one end at a time sweeps the
+# lane (over 3 m of it, every 4 s), where a hub in the lane would leave a
+# stretch no hero could stand on.
+SWEEP_X = 1.3
 
 # A course is a list of platforms (length m, top y m, gap before it m) and the
 # pieces standing on them: (kind, platform index, z from the platform's near
@@ -42,10 +47,10 @@ LEVELS = [
     },
     {
         "name": "Level3",
-        "comment": "A rotating bar sweeps the middle of a long platform; a revive point on each platform.",
+        "comment": "A rotating bar turning at the side of a long platform sweeps across its middle; a revive point on each platform.",
         "platforms": [(3.0, 0, 0), (2.0, 0, 0.30), (4.0, 0, 0.35), (6.0, 0, 0.35), (2.0, 0, 0.30), (4.0, 0, 0.35)],
         "pieces": [("coin", 1, 0.8, 0), ("revive_point", 1, 0, 0), ("revive_point", 2, 0, 0),
-                   ("rotating_obstacle", 3, 3.0, 0), ("revive_point", 3, 0, 0), ("coin", 4, 0.8, 0),
+                   ("rotating_obstacle", 3, 3.0, SWEEP_X), ("revive_point", 3, 0, 0), ("coin", 4, 0.8, 0),
                    ("revive_point", 4, 0, 0)],
     },
     {
@@ -63,7 +68,7 @@ LEVELS = [
         "platforms": [(3.0, 0, 0), (2.0, 0, 0.30), (6.0, 0, 0.35), (4.0, 0, 0.30), (6.0, 0, 0.35),
                       (4.0, 0.3, 0.0), (2.0, 0.3, 0.35), (4.0, 0.3, 0.35)],
         "pieces": [("coin", 1, 0.8, 0), ("revive_point", 1, 0, 0), ("path_mover", 2, 4.5, 0),
-                   ("revive_point", 2, 0, 0), ("revive_point", 3, 0, 0), ("rotating_obstacle", 4, 3.0, 0),
+                   ("revive_point", 2, 0, 0), ("revive_point", 3, 0, 0), ("rotating_obstacle", 4, 3.0, SWEEP_X),
                    ("revive_point", 4, 0, 0), ("fire_ring", 5, 2.0, 0), ("revive_point", 5, 0, 0),
                    ("push_collider", 6, 1.0, 1.05), ("coin", 6, 0.8, 0), ("revive_point", 6, 0, 0)],
     },
@@ -120,8 +125,10 @@ def build(level):
         y = top + (1.0 if kind == "coin" else 0.0)
         node = place(kind, name, (x, y, near + dz))
         if kind == "revive_point":
-            node["position"][2] = r((near + far) / 2)
-            node["scale"] = [1, 1, r((far - near) / 4)]
+            # The hero comes back just inside the near edge; the trigger covers the platform.
+            node["position"][2] = r(near + REVIVE_IN)
+            node["overrides"] = {"": {"BoxCollider": {"center": [0, 1, r((far - near) / 2 - REVIVE_IN)],
+                                                      "size": [3, 2, r(far - near)]}}}
         if kind == "push_collider":
             children.append(node)
             continue

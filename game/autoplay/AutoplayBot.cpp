@@ -23,6 +23,7 @@
 #include "framework/gamecore/LevelLoader.h"
 #include "framework/gamecore/Levels/LevelsConfig.h"
 #include "framework/gamecore/StateManagerProxy.h"
+#include "game/autoplay/BarSweep.h"
 #include "game/autoplay/PressTiming.h"
 #include "game/flow/CustomStates.h"
 #include "game/level/Coins/LevelCoinsCounter.h"
@@ -30,6 +31,7 @@
 #include "game/level/IPlayerController.h"
 #include "game/level/ISkinController.h"
 #include "game/level/LevelLayers.h"
+#include "game/level/Obstacles/ObstacleRotation.h"
 
 namespace Game::Autoplay {
 
@@ -54,6 +56,14 @@ constexpr double kPlanOverRest = 2.0;     // s of menu after the plan before the
 constexpr float kStandHeight = 0.997f;
 constexpr float kStandHeightSlack = 0.02f;
 constexpr float kPlanYaw = 20.0f;  // degrees off +z
+// A jump's timing, to keep it clear of the sweeping bars: from the press to
+// the feet down again, and from a landing to the next take-off (settling,
+// resting, a full charge).
+constexpr double kFlightSeconds = 0.85;
+constexpr double kNextTakeoffSeconds = 2.2;
+constexpr double kStepAlignSeconds = 0.1;  // at most, waiting for a frame a step ends on
+constexpr float kUnplannedReach[2] = {0.3f, 1.5f};  // m, where a jump of the search may land
+constexpr double kFrameSeconds = 1.0 / 60.0;
 
 // The course's solid colliders (not the hero, triggers or "Ignore Raycast").
 constexpr uint32_t kCourseMask =
@@ -209,6 +219,7 @@ void AutoplayBot::OnStarted() {
     m_bestAt = Engine::Time::unscaledTime;
     m_haveHips = false;
     m_lastKind = JumpKind::Fresh;
+    m_pendingJump.reset();
 }
 
 void AutoplayBot::OnFail() {
@@ -341,15 +352,52 @@ AutoplayBot::Stance AutoplayBot::ReadStance() const {
     return {chest->GetTransform()->Up().y > 0.9f, std::atan2(forward.x, forward.z) * Engine::Math::Rad2Deg};
 }
 
-std::optional<MeasuredJump> AutoplayBot::PlanJump(const Engine::Vector3& hips) {
+std::vector<MeasuredJump> AutoplayBot::PlanJumps(const Engine::Vector3& hips) {
     const auto* view = View();
     const Stance stance = ReadStance();
-    if (!view || !view->FinishPoint() || !stance.upright || std::abs(stance.yaw) > kPlanYaw) return std::nullopt;
+    if (!view || !view->FinishPoint() || !stance.upright || std::abs(stance.yaw) > kPlanYaw) return {};
     ScanCourse(hips);
     const int span = SpanAt(m_course, hips.z);
-    if (span < 0 || std::abs(hips.y - m_course[span].top - kStandHeight) > kStandHeightSlack) return std::nullopt;
-    return m_planner.Plan(m_course, hips.z, m_lastKind, view->FinishPoint()->GetTransform()->Position().z,
-                          std::cos(stance.yaw * Engine::Math::Deg2Rad));
+    if (span < 0 || std::abs(hips.y - m_course[span].top - kStandHeight) > kStandHeightSlack) return {};
+    return m_planner.Choices(m_course, hips.z, m_lastKind, view->FinishPoint()->GetTransform()->Position().z);
+}
+
+JumpWindow AutoplayBot::Window(const Engine::Vector3& hips, const JumpChoice& c, float reachMin, float reachMax) {
+    JumpWindow window;
+    window.stand = {hips.x, hips.z};
+    window.ground = c.wait + c.hold + kPressAfterStepFrame + kStepAlignSeconds;
+    window.flight = kFlightSeconds;
+    window.landFrom = {hips.x, hips.z + reachMin};
+    window.landTo = {hips.x, hips.z + reachMax};
+    window.landed = kNextTakeoffSeconds;
+    return window;
+}
+
+std::vector<BarSweep> AutoplayBot::SweepingBars() const {
+    std::vector<BarSweep> bars;
+    const auto* view = View();
+    if (!view) return bars;
+    using Movra::GameCore::Gameplay::Obstacles::ObstacleRotation;
+    for (const ObstacleRotation* spin : view->GetGameObject()->GetComponentsInChildren<ObstacleRotation>()) {
+        Engine::GameObject* root = spin->rotateRoot.Get();
+        const auto* box = root ? root->GetComponent<Engine::BoxCollider>() : nullptr;
+        // Only turns about the vertical sweep the course.
+        if (!spin->IsMoving() || !box || spin->direction.x != 0.0f || spin->direction.z != 0.0f ||
+            spin->direction.y == 0.0f)
+            continue;
+        const Engine::Transform* t = root->GetTransform();
+        auto heading = [](const Engine::Vector3& v) { return std::atan2(v.x, v.z) * Engine::Math::Rad2Deg; };
+        const Engine::Vector3 along = t->Rotation() * Engine::Vector3(1, 0, 0);
+        // Which way its heading turns, read off a tenth of a second's turn.
+        const float step = spin->speed * 0.1f * (spin->direction.y > 0.0f ? 1.0f : -1.0f);
+        float turned = heading(Engine::Euler(0.0f, step, 0.0f) * along) - heading(along);
+        turned = std::remainder(turned, 360.0f);
+        bars.push_back({{t->Position().x, t->Position().z},
+                        0.5f * box->Size().x * std::abs(t->LossyScale().x),
+                        heading(along),
+                        turned / 0.1f});
+    }
+    return bars;
 }
 
 bool AutoplayBot::PlayPoint(Engine::Vector2& point) const {
@@ -420,8 +468,19 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
         return;
     }
     m_standPlatform = PlatformUnder(hips);
-    // A jump measured to land safely from here, else the platform's next try.
-    const std::optional<MeasuredJump> planned = PlanJump(hips);
+    // A jump measured to land safely from here (the first that a sweeping
+    // bar leaves time for), else the platform's next try.
+    const std::vector<BarSweep> bars = SweepingBars();
+    std::optional<MeasuredJump> planned;
+    BarWait wait;
+    for (const MeasuredJump& jump : PlanJumps(hips)) {
+        const BarWait w = ClearWait(bars, Window(hips, jump.choice, jump.reachMin, jump.reachMax), kFrameSeconds);
+        if (!planned || (w.clear && !wait.clear)) {
+            planned = jump;
+            wait = w;
+        }
+        if (wait.clear) break;
+    }
     m_jumpPlanned = planned.has_value();
     m_jumpKind = planned ? planned->kind : JumpKind::Other;
     const JumpChoice& c = planned ? planned->choice : m_search->Choose(m_standPlatform);
@@ -432,16 +491,27 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
     else
         Engine::Log::Debug("Autoplay: stand on '{}' z {:.2f}: choice {} (wait {}, hold {}, air {})", m_standPlatform,
                            hips.z, m_search->Current(m_standPlatform), c.wait, c.hold, c.airHold);
-    const double t = m_touches.Elapsed() + AlignedPressDelay(c.wait, Engine::Time::time - Engine::Time::fixedTime,
-                                                             Engine::Time::unscaledDeltaTime, Engine::Time::fixedDeltaTime);
-    m_touches.Press(t, 0, point).Release(t + c.hold, 0);
-    if (c.airHold > 0.0f) {
-        const double air = t + c.hold + kAirPressDelay;
-        m_touches.Press(air, 0, point).Release(air + c.airHold, 0);
-    }
+    // Pressed once the wait is over (longer where a bar sweeps the stand or
+    // the landing), on the next frame a physics step ends on.
+    if (!planned) wait = ClearWait(bars, Window(hips, c, kUnplannedReach[0], kUnplannedReach[1]), kFrameSeconds);
+    if (wait.seconds > 0.0) Engine::Log::Debug("Autoplay: waits {:.2f} s more for a sweeping bar", wait.seconds);
+    m_pendingJump = c;
+    m_pressPoint = point;
+    m_pressReadyAt = Engine::Time::unscaledTime + c.wait + wait.seconds;
     m_standZ = hips.z;
     m_phase = Phase::Jumping;
     m_phaseStart = Engine::Time::unscaledTime;
+}
+
+void AutoplayBot::PressJump() {
+    const JumpChoice c = *m_pendingJump;
+    m_pendingJump.reset();
+    const double t = m_touches.Elapsed() + kPressAfterStepFrame;
+    m_touches.Press(t, 0, m_pressPoint).Release(t + c.hold, 0);
+    if (c.airHold > 0.0f) {
+        const double air = t + c.hold + kAirPressDelay;
+        m_touches.Press(air, 0, m_pressPoint).Release(air + c.airHold, 0);
+    }
 }
 
 void AutoplayBot::Judge(bool movedOn) {
@@ -539,6 +609,12 @@ void AutoplayBot::Frame() {
             if (settled || (grounded && now - m_phaseStart > kSettleGiveUp)) Decide(hips);
             return;
         case Phase::Jumping:
+            if (m_pendingJump) {
+                if (now >= m_pressReadyAt && EndsOnStep(Engine::Time::time - Engine::Time::fixedTime,
+                                                        Engine::Time::fixedDeltaTime))
+                    PressJump();
+                return;
+            }
             if (m_touches.Finished()) {
                 m_phase = Phase::Landing;
                 m_phaseStart = now;

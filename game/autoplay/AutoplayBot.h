@@ -16,6 +16,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Math.h"
 #include "engine/input/ScriptedTouches.h"
+#include "game/autoplay/BarSweep.h"
 #include "game/autoplay/JumpPlanner.h"
 #include "game/autoplay/StandSearch.h"
 #include "game/flow/BotPlan.h"
@@ -136,10 +137,16 @@ private:
         float yaw = 180.0f;
     };
     Stance ReadStance() const;
-    // A measured jump that lands safely from this stand, if the hero stands
-    // as the measurements did.
-    std::optional<MeasuredJump> PlanJump(const Engine::Vector3& hips);
+    // The measured jumps that land safely from this stand, best first, if the
+    // hero stands as the measurements did.
+    std::vector<MeasuredJump> PlanJumps(const Engine::Vector3& hips);
+    // What jump `c` from `hips`, landing `reachMin`..`reachMax` on, needs clear of sweeping bars.
+    static JumpWindow Window(const Engine::Vector3& hips, const JumpChoice& c, float reachMin, float reachMax);
     void Decide(const Engine::Vector3& hips);
+    // The level's bars turning over the course, as they stand now.
+    std::vector<BarSweep> SweepingBars() const;
+    // Presses the jump Decide chose.
+    void PressJump();
     void Judge(bool movedOn);
     void Restart();
     float Progress(const Engine::Vector3& hips) const;
@@ -168,6 +175,9 @@ private:
     bool m_jumpPlanned = false;  // the jump under way came from the planner, not the search
     JumpKind m_jumpKind = JumpKind::Other;  // the jump under way
     JumpKind m_lastKind = JumpKind::Fresh;  // the jump that brought the hero to this stand
+    std::optional<JumpChoice> m_pendingJump;  // chosen, not pressed yet
+    Engine::Vector2 m_pressPoint{0.0f};
+    double m_pressReadyAt = 0.0;
     int m_firstIndex = -1;
     bool m_done = false;
     bool m_playing = false;     // a play of the level runs (started, not failed or won)

@@ -51,7 +51,7 @@ int JumpPlanner::Landing(std::span<const CourseSpan> course, const MeasuredJump&
     // Across the gap to the next span, when it is level with this one.
     if (jump.gapReach <= 0.0f || from + 1 >= static_cast<int>(course.size())) return -1;
     const CourseSpan& next = course[from + 1];
-    const float reach = jump.gapReach * m_rules.gapScale * m_along;
+    const float reach = jump.gapReach * m_rules.gapScale;
     if (std::abs(next.top - here.top) > kSameTop || next.near - z > reach) return -1;
     // Where the hips come to rest past the near edge does not matter: the feet are down by then.
     if (hi > next.far - m) return -1;
@@ -60,11 +60,11 @@ int JumpPlanner::Landing(std::span<const CourseSpan> course, const MeasuredJump&
 }
 
 float JumpPlanner::Best(std::span<const CourseSpan> course, int span, float z, JumpKind last, float finishZ,
-                        int depth, const MeasuredJump** chosen) const {
+                        int depth, std::vector<std::pair<float, const MeasuredJump*>>* scored) const {
     const int64_t key = (static_cast<int64_t>(depth) << 48) | (static_cast<int64_t>(last) << 40) |
                         (static_cast<int64_t>(span) << 32) |
                         static_cast<uint32_t>(static_cast<int32_t>(std::lround(z * 100.0f)));
-    if (!chosen)
+    if (!scored)
         if (auto it = m_memo.find(key); it != m_memo.end()) return it->second;
     const int here = Rank(course, span, z, finishZ);
     float best = static_cast<float>(here);
@@ -74,8 +74,7 @@ float JumpPlanner::Best(std::span<const CourseSpan> course, int span, float z, J
         const uint32_t bit = 1u << static_cast<uint32_t>(jump.kind);
         if ((tried & bit) || !jump.Follows(last)) continue;
         tried |= bit;
-        const float lo = z + std::min(jump.reachMin, jump.reachMin * m_along);
-        const float hi = z + std::max(jump.reachMax, jump.reachMax * m_along);
+        const float lo = z + jump.reachMin, hi = z + jump.reachMax;
         float room = 0.0f;
         const int t = Landing(course, jump, span, z, lo, hi, room);
         if (t < 0) continue;
@@ -90,28 +89,35 @@ float JumpPlanner::Best(std::span<const CourseSpan> course, int span, float z, J
             else score += static_cast<float>(rank) - kStepCost;
         }
         score /= static_cast<float>(m_options.samples);
-        if (score > best) {
-            best = score;
-            if (chosen) *chosen = &jump;
-        }
+        if (scored && score > static_cast<float>(here)) scored->emplace_back(score, &jump);
+        best = std::max(best, score);
     }
     m_memo[key] = best;
     return best;
 }
 
-std::optional<MeasuredJump> JumpPlanner::Plan(std::span<const CourseSpan> course, float z, JumpKind last,
-                                              float finishZ, float along) const {
+std::vector<MeasuredJump> JumpPlanner::Choices(std::span<const CourseSpan> course, float z, JumpKind last,
+                                               float finishZ) const {
+    std::vector<MeasuredJump> choices;
     const int span = SpanAt(course, z);
-    if (span < 0) return std::nullopt;
-    m_along = std::clamp(along, 0.0f, 1.0f);
+    if (span < 0) return choices;
     for (const Rules& rules : {m_options.rules, m_options.fallback}) {
         m_rules = rules;
         m_memo.clear();
-        const MeasuredJump* chosen = nullptr;
-        const float best = Best(course, span, z, last, finishZ, m_options.depth, &chosen);
-        if (chosen && best > static_cast<float>(Rank(course, span, z, finishZ))) return *chosen;
+        std::vector<std::pair<float, const MeasuredJump*>> scored;
+        Best(course, span, z, last, finishZ, m_options.depth, &scored);
+        std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [score, jump] : scored) choices.push_back(*jump);
+        if (!choices.empty()) break;
     }
-    return std::nullopt;
+    return choices;
+}
+
+std::optional<MeasuredJump> JumpPlanner::Plan(std::span<const CourseSpan> course, float z, JumpKind last,
+                                              float finishZ) const {
+    std::vector<MeasuredJump> choices = Choices(course, z, last, finishZ);
+    if (choices.empty()) return std::nullopt;
+    return choices.front();
 }
 
 }  // namespace Game::Autoplay

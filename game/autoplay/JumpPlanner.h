@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/autoplay/MeasuredJump.h"
@@ -28,8 +29,8 @@ int SpanAt(std::span<const CourseSpan> course, float z);
 // that gets the hero furthest on average (onto a further span, or to the
 // finish on the last one), looking `depth` jumps ahead with each landing
 // sampled at `samples` points; then the one with the most room. When none
-// gets the hero on, it tries once more with the fallback's looser margin and
-// take-off room; else nothing.
+// gets the hero on, it tries once more with the fallback's looser margin,
+// take-off room and gap reach; else nothing.
 class JumpPlanner {
 public:
     struct Rules {
@@ -50,11 +51,13 @@ public:
 
     // `course`: spans in order of `near`; `z`: the hips; `last`: the kind of
     // the jump that brought the hero here; `finishZ`: where the finish begins
-    // (on the last span); `along`: the cosine of the hero's turn away from +z
-    // (a turned hero may go that much less far along the course, and its
-    // feet come down that much nearer over a gap).
-    std::optional<MeasuredJump> Plan(std::span<const CourseSpan> course, float z, JumpKind last, float finishZ,
-                                     float along = 1.0f) const;
+    // (on the last span). The hero stands as the jumps were measured: tall,
+    // facing along +z.
+    std::optional<MeasuredJump> Plan(std::span<const CourseSpan> course, float z, JumpKind last,
+                                     float finishZ) const;
+    // Every jump that gets the hero on, best first (Plan's is the first).
+    std::vector<MeasuredJump> Choices(std::span<const CourseSpan> course, float z, JumpKind last,
+                                      float finishZ) const;
 
 private:
     // The span `jump` from `z` on span `from` lands on when all of `lo`..`hi`
@@ -65,13 +68,13 @@ private:
     int Rank(std::span<const CourseSpan> course, int span, float z, float finishZ) const;
     // The best expected rank of a stand at `z` on `span`, plus a little for
     // the room of the landing that gets it there.
+    // Given `scored`, the stand's own jumps that get the hero on go there with their scores.
     float Best(std::span<const CourseSpan> course, int span, float z, JumpKind last, float finishZ, int depth,
-               const MeasuredJump** chosen) const;
+               std::vector<std::pair<float, const MeasuredJump*>>* scored) const;
 
     std::vector<MeasuredJump> m_jumps;
     Options m_options;
     // For the Plan under way.
-    mutable float m_along = 1.0f;
     mutable Rules m_rules{0.0f, 1.0f, 1.0f};
     mutable std::unordered_map<int64_t, float> m_memo;  // (depth, last, span, z in cm) -> Best
 };

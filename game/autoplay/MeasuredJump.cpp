@@ -36,7 +36,7 @@ std::vector<MeasuredJump> Build() {
     full.takeoffRoom = 0.4f;
     full.gapReach = 0.95f;
     jumps.push_back(full);
-    jumps.push_back(Jump(Long, 0.8f, 0.6f, 0.84f, 1.12f));
+    jumps.push_back(Jump(Long, 0.8f, 0.6f, 0.84f, 1.18f));
     jumps.push_back(Jump(Medium, 0.6f, 0.5f, 0.57f, 0.81f));
     // Repeatable after a stance that stood tall; after a backwards hop or a
     // charge with the air hold it goes anywhere from a third to all of it.

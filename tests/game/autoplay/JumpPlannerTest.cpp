@@ -93,12 +93,4 @@ TEST(JumpPlanner, HeadsForTheFinishOnTheLastSpanAndStopsThere) {
     EXPECT_EQ(Plan({}, 0.0f, JumpKind::Fresh), std::nullopt);
 }
 
-TEST(JumpPlanner, ATurnedHeroNeedsMoreRoom) {
-    // 0.55 m inside the edge, the far side 0.9 m on: facing along the course
-    // the full charge crosses; turned 60 degrees, its feet come down half as far along.
-    EXPECT_EQ(JumpPlanner().Plan(kGap, 0.45f, JumpKind::Fresh, 1e9f, 1.0f)->kind, JumpKind::Full);
-    const auto turned = JumpPlanner().Plan(kGap, 0.45f, JumpKind::Fresh, 1e9f, 0.5f);
-    EXPECT_TRUE(!turned || turned->kind != JumpKind::Full);
-}
-
 }  // namespace

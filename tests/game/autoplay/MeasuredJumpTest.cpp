@@ -65,9 +65,10 @@ public:
             return j.kind == kind && j.Follows(last);
         });
         Settle();
-        const double t = scope.script.Elapsed() +
-                         Game::Autoplay::AlignedPressDelay(jump.choice.wait, Engine::Time::time - Engine::Time::fixedTime,
-                                                          Engine::Time::unscaledDeltaTime, Engine::Time::fixedDeltaTime);
+        scope.Seconds(jump.choice.wait);
+        while (!Game::Autoplay::EndsOnStep(Engine::Time::time - Engine::Time::fixedTime, Engine::Time::fixedDeltaTime))
+            scope.Frames(1);
+        const double t = scope.script.Elapsed() + Game::Autoplay::kPressAfterStepFrame;
         scope.script.Press(t, 0, HeroScope::Spot()).Release(t + jump.choice.hold, 0);
         if (jump.choice.airHold > 0.0f)
             scope.script.Press(t + jump.choice.hold + 0.12, 0, HeroScope::Spot())

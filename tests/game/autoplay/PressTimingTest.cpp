@@ -1,43 +1,70 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "engine/core/Clock.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/Time.h"
 #include "game/autoplay/PressTiming.h"
 
 namespace {
 
-using Game::Autoplay::AlignedPressDelay;
+using Game::Autoplay::EndsOnStep;
 
-constexpr double kFrame = 1.0 / 60.0, kStep = 0.02;
-
-// The residue a frame clock leaves `frames` frames on: each frame adds a
-// frame's time, each whole step taken off.
-double ResidueAfter(double residue, int frames) {
-    for (int i = 0; i < frames; ++i) residue = std::fmod(residue + kFrame + 1e-9, kStep) - 1e-9;
-    return std::max(residue, 0.0);
+// Runs `frames` frames of the frame loop on a clock with frames of
+// `lengths` (cycled) and gives, for each, how far the time it ends at lies
+// from a whole number of 0.02 s steps (worked out here from the lengths), and
+// whether EndsOnStep took it.
+struct Frame {
+    double offStep;
+    bool onStep;
+};
+std::vector<Frame> RunFrames(int frames, const std::vector<double>& lengths) {
+    Engine::Time::Reset();
+    Engine::Time::fixedDeltaTime = 0.02f;
+    auto clock = std::make_unique<Engine::SimulatedClock>(60.0);
+    Engine::SimulatedClock& c = *clock;
+    Engine::FrameLoop loop(std::move(clock));
+    std::vector<Frame> out;
+    double elapsed = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const double length = lengths[i % lengths.size()];
+        c.SetNextFrameSeconds(length);
+        loop.RunFrame();
+        elapsed += length;
+        const double past = std::fmod(elapsed, static_cast<double>(Engine::Time::fixedDeltaTime));
+        out.push_back({std::min(past, Engine::Time::fixedDeltaTime - past),
+                       EndsOnStep(Engine::Time::time - Engine::Time::fixedTime, Engine::Time::fixedDeltaTime)});
+    }
+    return out;
 }
 
-TEST(AlignedPressDelay, LandsOnTheFrameAStepEndsOnThenWaitsTheMeasuredOffset) {
-    for (int units = 0; units < 6; ++units) {
-        const double residue = units * kStep / 6.0;
-        for (double wait : {0.0, 0.02, 0.5, 0.8, 1.0}) {
-            SCOPED_TRACE(testing::Message() << "residue " << residue << ", wait " << wait);
-            const double delay = AlignedPressDelay(wait, residue, kFrame, kStep);
-            EXPECT_GE(delay, wait - 1e-9);
-            EXPECT_LT(delay, wait + 0.1 + 0.02 + 1e-9);  // at most one turn of the pattern more
-            // The frame 0.02 s before the press is one a step ended exactly on.
-            const double frames = (delay - 0.02) / kFrame;
-            ASSERT_NEAR(frames, std::round(frames), 1e-6);
-            EXPECT_NEAR(ResidueAfter(residue, static_cast<int>(std::round(frames))), 0.0, 1e-6);
+TEST(EndsOnStep, AtSixtyFramesASecondEverySixthFrameEndsOnAStep) {
+    const auto frames = RunFrames(600, {1.0 / 60.0});
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].onStep, (i + 1) % 6 == 0);  // the frames ending at 0.1 s, 0.2 s, ...
+        if (frames[i].onStep) {
+            EXPECT_LT(frames[i].offStep, 1e-6);
         }
     }
 }
 
-TEST(AlignedPressDelay, OtherClocksGetTheWaitAsIs) {
-    const struct {
-        double frame, step;
-    } clocks[] = {{1.0 / 50.0, kStep}, {1.0 / 144.0, kStep}, {kFrame, 0.01}, {0.0, kStep}, {kFrame, 0.0}};
-    for (const auto& c : clocks) EXPECT_DOUBLE_EQ(AlignedPressDelay(0.8, 0.005, c.frame, c.step), 0.8);
+TEST(EndsOnStep, AWanderingFrameRateTakesTheFramesNearAStepOnly) {
+    // 15 to 18 ms frames: now and then one ends within 2 ms of a step.
+    const auto frames = RunFrames(600, {0.0151, 0.0172, 0.0163, 0.0180});
+    int on = 0;
+    for (const Frame& f : frames) {
+        on += f.onStep;
+        if (f.onStep) {
+            EXPECT_LE(f.offStep, 0.002 + 1e-6);
+        } else {
+            EXPECT_GT(f.offStep, 0.002 - 1e-6);
+        }
+    }
+    EXPECT_GT(on, 30);
 }
 
 }  // namespace
