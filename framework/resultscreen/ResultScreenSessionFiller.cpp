@@ -19,7 +19,9 @@ ResultScreenSessionFiller::ResultScreenSessionFiller(
 
 void ResultScreenSessionFiller::Fill(GameCore::Gameplay::SessionArgs& args) {
     const int levelNumber = m_user ? m_user->Data().CurrentLevelNumber : 1;
-    if (!args.GetWidgetArgs<ResultTitleWidgetData>()) args.GetOrCreateWidgetArgs<ResultTitleWidgetData>()->IsWin = args.IsWin;
+    // The title follows the session's outcome each time: a session lives from
+    // the level's start, so a revived fail leaves its record behind for the win.
+    args.GetOrCreateWidgetArgs<ResultTitleWidgetData>()->IsWin = args.IsWin;
     if (!args.GetWidgetArgs<ResultLevelWidgetData>())
         args.GetOrCreateWidgetArgs<ResultLevelWidgetData>()->LevelNumber = levelNumber;
     auto money = args.GetOrCreateWidgetArgs<MoneyProfitData>();

@@ -78,7 +78,7 @@ TEST_F(WidgetWorld, TheTimerCountsDownInWholeSecondsAndFinishesOnce) {
     EXPECT_EQ(finished, 1);
 }
 
-TEST_F(WidgetWorld, TheSessionFillerWritesTitleLevelAndMoneyKeepingWhatIsThere) {
+TEST_F(WidgetWorld, TheSessionFillerWritesTheOutcomeAndKeepsALevelOrAmountThere) {
     Engine::DI::Container container{"GameCore"};
     container.DeclareSignal<SessionArgs>(Engine::DI::SignalSubscribers::Optional);
     auto table = std::make_shared<RS::LevelMultipliersConfig>();
@@ -111,6 +111,15 @@ TEST_F(WidgetWorld, TheSessionFillerWritesTitleLevelAndMoneyKeepingWhatIsThere) 
     EXPECT_EQ(money->SoftMoneyProfit, 40) << "the money record is reused, its amount kept";
     EXPECT_FALSE(money->IsWin);
     EXPECT_EQ(money->Multiplier, 7);
+
+    // A fall revived, then the win: the same session ends twice, and its title is the win's.
+    SessionArgs revived;
+    revived.IsWin = false;
+    (void)container.Signals().Fire(revived);
+    revived.IsWin = true;
+    (void)container.Signals().Fire(revived);
+    EXPECT_TRUE(revived.GetWidgetArgs<RS::ResultTitleWidgetData>()->IsWin);
+    EXPECT_TRUE(revived.GetWidgetArgs<RS::MoneyProfitData>()->IsWin);
 }
 
 }  // namespace
