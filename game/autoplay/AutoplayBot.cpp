@@ -231,7 +231,7 @@ void AutoplayBot::OnFail() {
         m_phase = Phase::Waiting;
         return;
     }
-    if ((m_phase == Phase::Jumping || m_phase == Phase::Landing) && !m_jumpPlanned)
+    if ((m_phase == Phase::Jumping || m_phase == Phase::Landing) && m_jumpKind == JumpKind::Other)
         m_search->Report(m_standPlatform, false);
     m_phase = Phase::Waiting;
 }
@@ -459,7 +459,6 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
         // Hops too short for any gap walk the hero off the next edge.
         const double t = m_touches.Elapsed();
         m_touches.Press(t + kFallShortWait, 0, point).Release(t + kFallShortWait + kFallShortHold, 0);
-        m_jumpPlanned = false;
         m_jumpKind = JumpKind::Other;
         m_standPlatform.clear();
         m_standZ = hips.z;
@@ -481,7 +480,6 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
         }
         if (wait.clear) break;
     }
-    m_jumpPlanned = planned.has_value();
     m_jumpKind = planned ? planned->kind : JumpKind::Other;
     const JumpChoice& c = planned ? planned->choice : m_search->Choose(m_standPlatform);
     if (planned)
@@ -518,7 +516,7 @@ void AutoplayBot::Judge(bool movedOn) {
     m_lastKind = ReadStance().upright ? m_jumpKind : JumpKind::Other;
     if (m_standPlatform.empty() && FailPlanned()) return;  // a planned short hop teaches the search nothing
     // The search learns from its own choices only.
-    if (!m_jumpPlanned) m_search->Report(m_standPlatform, movedOn);
+    if (m_jumpKind == JumpKind::Other) m_search->Report(m_standPlatform, movedOn);
     m_idleStands = movedOn ? 0 : m_idleStands + 1;
 }
 

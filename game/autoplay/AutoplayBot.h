@@ -172,8 +172,7 @@ private:
     std::unique_ptr<StandSearch> m_search;
     JumpPlanner m_planner;
     std::vector<CourseSpan> m_course;
-    bool m_jumpPlanned = false;  // the jump under way came from the planner, not the search
-    JumpKind m_jumpKind = JumpKind::Other;  // the jump under way
+    JumpKind m_jumpKind = JumpKind::Other;  // the jump under way (Other: the search's, not the planner's)
     JumpKind m_lastKind = JumpKind::Fresh;  // the jump that brought the hero to this stand
     std::optional<JumpChoice> m_pendingJump;  // chosen, not pressed yet
     Engine::Vector2 m_pressPoint{0.0f};

@@ -55,7 +55,7 @@ struct MeasuredJump {
 };
 
 // The classic hero's measured jumps (60 fps frames, 50 Hz physics, pressed
-// in step with the physics as AlignedPressDelay does).
+// on a frame a physics step ends on, as EndsOnStep tells).
 const std::vector<MeasuredJump>& MeasuredJumps();
 
 }  // namespace Game::Autoplay
