@@ -215,6 +215,9 @@ void Animator::ResetTrigger(int id) {
     int i = Param(id, AnimatorParameterType::Trigger, "ResetTrigger");
     if (i >= 0) m_params[static_cast<size_t>(i)].trigger = 0;
 }
+void Animator::ResetTriggers() {
+    for (auto& p : m_params) p.trigger = 0;
+}
 void Animator::SetBool(std::string_view name, bool value) {
     int i = Param(name, AnimatorParameterType::Bool, "SetBool");
     if (i >= 0) m_params[static_cast<size_t>(i)].b = value;

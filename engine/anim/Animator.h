@@ -79,6 +79,8 @@ public:
     void SetTrigger(int id);
     void ResetTrigger(std::string_view name);
     void ResetTrigger(int id);
+    // Clears every trigger still set.
+    void ResetTriggers();
     void SetBool(std::string_view name, bool value);
     void SetBool(int id, bool value);
     bool GetBool(std::string_view name) const;  // also answers whether a trigger is set

@@ -51,7 +51,7 @@ void AssetsProvider::PreloadAssets() {
         // A provider gone before its loads finish (the program shutting down
         // mid-boot) is not called back.
         handle.OnCompleted([this, alive = m_life.Watch()](const Engine::AssetHandle<Engine::Asset>&) {
-            if (!!alive.Alive()) OnPreloadFinished();
+            if (alive.Alive()) OnPreloadFinished();
         });
     }
 }

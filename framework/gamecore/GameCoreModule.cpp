@@ -50,15 +50,13 @@ void GameCoreModule::OnInit() {
     Module::OnInit();
     if (m_report) {
         if (auto proxy = InjectionContainer()->TryResolve<Gameplay::StateManagerProxy>())
-            proxy->StateEnterSubscribers.Subscribe([this, alive = m_life.Watch()](Gameplay::States::BaseGameState&) {
-                if (alive.Alive()) WriteReport();
-            });
-        // Every state entered, with the simulated second it was entered at (to the microsecond).
-        if (auto proxy = InjectionContainer()->TryResolve<Gameplay::StateManagerProxy>())
-            proxy->StateEnterSubscribers.Subscribe([report = m_report](Gameplay::States::BaseGameState& state) {
-                report->Append("states", nlohmann::json{{"state", Gameplay::StateManagerProxy::StateName(state)},
-                                                        {"t", std::round(Engine::Time::unscaledTime * 1e6) / 1e6}});
-            });
+            proxy->StateEnterSubscribers.Subscribe(
+                [this, report = m_report, alive = m_life.Watch()](Gameplay::States::BaseGameState& state) {
+                    if (alive.Alive()) WriteReport();
+                    // Every state entered, with the simulated second it was entered at (to the microsecond).
+                    report->Append("states", nlohmann::json{{"state", Gameplay::StateManagerProxy::StateName(state)},
+                                                            {"t", std::round(Engine::Time::unscaledTime * 1e6) / 1e6}});
+                });
         WriteReport();
     }
     if (!Analytics) return;

@@ -41,7 +41,7 @@ std::shared_ptr<LevelResourceLoader> LevelLoader::GetActiveLevelResourceLoader()
 void LevelLoader::Load(const std::string& levelId, LoadedCallback callback) {
     const Engine::Lifetime::Watcher alive = m_life.Watch();
     GetLevelResourceLoader(levelId)->Load([this, alive, callback = std::move(callback)](LevelResourceLoader* loader) {
-        if (!!alive.Alive() && loader->IsLoaded().Value()) m_lastLoadedLevelId = loader->Id();
+        if (alive.Alive() && loader->IsLoaded().Value()) m_lastLoadedLevelId = loader->Id();
         if (callback) callback(loader);
     });
 }
@@ -72,7 +72,7 @@ void LevelLoader::ShowOnLoaded(LevelResourceLoader* loader, const ShownCallback&
     auto keep = loader->shared_from_this();
     const Engine::Lifetime::Watcher alive = m_life.Watch();
     UnloadLoader(GetActiveLevelResourceLoader(), [this, alive, keep, callback](LevelResourceLoader*) {
-        if (!!alive.Alive()) ShowInternal(keep.get(), callback);
+        if (alive.Alive()) ShowInternal(keep.get(), callback);
     });
 }
 
@@ -157,7 +157,7 @@ void LevelLoader::UnloadLoader(const std::shared_ptr<LevelResourceLoader>& loade
     const Engine::Lifetime::Watcher alive = m_life.Watch();
     auto keep = loader;
     loader->Unload([this, alive, keep, callback = std::move(callback)](LevelResourceLoader* unloaded) {
-        if (!!alive.Alive()) {
+        if (alive.Alive()) {
             auto it = m_loaders.find(unloaded->Id());
             if (it != m_loaders.end() && it->second == keep) m_loaders.erase(it);
         }

@@ -149,7 +149,7 @@ void HideLoadingOperation::Execute() {
     const Engine::Lifetime::Watcher alive = m_life.Watch();
     auto self = shared_from_this();
     m_controller.HideLoading([self, alive] {
-        if (!!alive.Alive()) static_cast<HideLoadingOperation&>(*self).Done();
+        if (alive.Alive()) static_cast<HideLoadingOperation&>(*self).Done();
     });
 }
 

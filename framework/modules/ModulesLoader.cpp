@@ -228,7 +228,7 @@ ModulesLoader::ModulesLoader(Engine::DI::Container& container)
     if (auto* scenes = Engine::SceneManager::Current()) {
         const Engine::Lifetime::Watcher alive = m_life.Watch();
         m_sceneUnloaded = scenes->sceneUnloaded.Add([this, alive](const std::string& name, int buildIndex) {
-            if (!!alive.Alive()) OnSceneUnloaded(name, buildIndex);
+            if (alive.Alive()) OnSceneUnloaded(name, buildIndex);
         });
         m_scenes = scenes;
     }
@@ -292,7 +292,6 @@ std::shared_ptr<Commands::AbstractCommand> ModulesLoader::GetModuleLoader(
         return done;
     }
     auto load = LoadModuleByConfigCommand(config, false);
-    const Engine::Lifetime::Watcher alive = m_life.Watch();
     load->Completed.Add([done, config, callback](Commands::ICommand&, bool result) {
         // At the end of this frame, once the module's container has started.
         Engine::Routines().Start([done, config, callback, result]() -> Engine::Routine {

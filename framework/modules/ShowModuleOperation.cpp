@@ -24,7 +24,7 @@ ShowModuleOperation::ShowModuleOperation(ModulesController& controller, std::str
     // 2. The module loads. A failure takes the cover down again (nothing
     //    will show under it) and names the module.
     auto load = m_controller.GetModuleLoader(m_moduleName, m_args, [this, alive](bool result, BaseModule* part) {
-        if (!!alive.Alive() && result) m_module = dynamic_cast<Module*>(part);
+        if (alive.Alive() && result) m_module = dynamic_cast<Module*>(part);
     });
     auto guardedLoad = std::make_shared<Commands::ActionCommand>(
         [this, alive, load](Commands::ActionCommand::Callback done) {

@@ -187,10 +187,7 @@ void MoneyProfitWidget::Pay(int64_t amount, UI::ButtonWidget* origin) {
 void MoneyProfitWidget::EndStep(uint64_t show) {
     if (show != m_show || m_ended) return;
     m_ended = true;
-    if (UI::UIManager* manager = m_uiManager.Get()) {
-        if (auto* panel = manager->TryGetPanel<ResultPanel>(); panel && panel->State == UI::UIPanel::PanelState::Show)
-            manager->HidePanel(panel->PanelId);
-    }
+    if (UI::UIManager* manager = m_uiManager.Get()) ResultPanel::HideIfShown(*manager);
     if (m_counter && m_counter->IsCounterShown()) m_counter->HideCounter();
 }
 

@@ -5,8 +5,14 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "framework/gamecore/SessionArgs.h"
+#include "framework/ui/UIManager.h"
 
 namespace Movra::ResultScreen {
+
+void ResultPanel::HideIfShown(UI::UIManager& manager) {
+    if (auto* panel = manager.TryGetPanel<ResultPanel>(); panel && panel->State == PanelState::Show)
+        manager.HidePanel(panel->PanelId);
+}
 
 void ResultPanel::ShowPanel(bool showInstance) {
     UIPanel::ShowPanel(showInstance);

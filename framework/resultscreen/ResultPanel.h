@@ -33,6 +33,8 @@ public:
     void HidePanel(bool hideInstance) override;
 
     static void Register();
+    // Hides the manager's result panel when it is fully shown.
+    static void HideIfShown(UI::UIManager& manager);
 
 protected:
     void OnDestroy() override;

@@ -134,10 +134,7 @@ void ResultScreenController::ShowResultPanel(HideOperation pending) {
             [this](UI::StartHidePanelSignal& signal) { OnStartHidePanel(signal); });
     auto data = std::make_shared<ResultPanelData>();
     data->Args = m_args;
-    const Engine::Lifetime::Watcher alive = m_life.Watch();
-    auto shown = [this, alive](UI::UIPanel*) {
-        if (!!alive.Alive()) HideLoadingOverlay();
-    };
+    auto shown = m_life.Guard([this](UI::UIPanel*) { HideLoadingOverlay(); });
     if (pending) pending->AndShowPanel<ResultPanel>(data, m_container, shown);
     else (void)m_uiManager->ShowPanel<ResultPanel>(data, m_container, shown);
 }
@@ -154,13 +151,10 @@ void ResultScreenController::ShowLosePanel(HideOperation pending, bool restartPa
     }
     std::shared_ptr<LosePanelData> data =
         restartPanel ? std::make_shared<RestartPanelData>() : std::make_shared<LosePanelData>();
-    const Engine::Lifetime::Watcher alive = m_life.Watch();
-    data->EventReturnToMenu = [this, alive] {
-        if (!!alive.Alive() && m_showing) ShowResultPanel(nullptr);
-    };
-    auto shown = [this, alive](UI::UIPanel*) {
-        if (!!alive.Alive()) HideLoadingOverlay();
-    };
+    data->EventReturnToMenu = m_life.Guard([this] {
+        if (m_showing) ShowResultPanel(nullptr);
+    });
+    auto shown = m_life.Guard([this](UI::UIPanel*) { HideLoadingOverlay(); });
     if (restartPanel) {
         if (pending) pending->AndShowPanel<RestartPanel>(data, m_container, shown);
         else (void)m_uiManager->ShowPanel<RestartPanel>(data, m_container, shown);
@@ -178,10 +172,9 @@ void ResultScreenController::OnStartHidePanel(UI::StartHidePanelSignal& signal) 
     // The result panel stays under the incoming module until that has shown.
     std::string panelId = signal.Panel->PanelId;
     signal.Command->Cancel();
-    const Engine::Lifetime::Watcher alive = m_life.Watch();
-    operation->Completed.Add([this, alive, panelId](Core::Commands::ICommand&, bool) {
-        if (!!alive.Alive() && m_uiManager) m_uiManager->HidePanel(panelId);
-    }).Release();  // the operation completes once; the handler goes with it
+    operation->Completed.Add(m_life.Guard([this, panelId](Core::Commands::ICommand&, bool) {
+        if (m_uiManager) m_uiManager->HidePanel(panelId);
+    })).Release();  // the operation completes once; the handler goes with it
 }
 
 void ResultScreenController::Hide() {
@@ -195,10 +188,7 @@ void ResultScreenController::Hide() {
     m_restart.Disconnect();
     m_startHidePanel.Disconnect();
     m_moduleHidden.Disconnect();
-    if (m_uiManager) {
-        if (auto* panel = m_uiManager->TryGetPanel<ResultPanel>(); panel && panel->State == UI::UIPanel::PanelState::Show)
-            m_uiManager->HidePanel(panel->PanelId);
-    }
+    if (m_uiManager) ResultPanel::HideIfShown(*m_uiManager);
 }
 
 }  // namespace Movra::ResultScreen

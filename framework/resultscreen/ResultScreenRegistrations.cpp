@@ -12,19 +12,14 @@
 #include "framework/resultscreen/ResultScreenData.h"
 #include "framework/resultscreen/ResultWidgets.h"
 #include "framework/resultscreen/TimerWidget.h"
+#include "framework/ui/PanelFields.h"
 
 namespace Movra::ResultScreen {
 
 namespace {
 
-template <typename T>
-Engine::ComponentDeclaration<T>& PanelFields(Engine::ComponentDeclaration<T>& d) {
-    return d.Field("m_layerOrder", &T::m_layerOrder).Field("m_animators", &T::m_animators);
-}
-template <typename T>
-Engine::ComponentDeclaration<T>& WidgetFields(Engine::ComponentDeclaration<T>& d) {
-    return d.Field("m_uiPanelAnimator", &T::m_uiPanelAnimator);
-}
+using UI::PanelFields;
+using UI::WidgetFields;
 
 template <typename T>
 void LosePanelFields(Engine::ComponentDeclaration<T>& d) {

@@ -50,10 +50,7 @@ void ResultNextButtonWidget::HideWidget(bool immediate) {
 
 void ResultNextButtonWidget::OnNextClick() {
     m_click.Disconnect();  // one press per show
-    UI::UIManager* manager = m_uiManager.Get();
-    if (!manager) return;
-    ResultPanel* panel = manager->TryGetPanel<ResultPanel>();
-    if (panel && panel->State == UI::UIPanel::PanelState::Show) manager->HidePanel(panel->PanelId);
+    if (UI::UIManager* manager = m_uiManager.Get()) ResultPanel::HideIfShown(*manager);
 }
 
 }  // namespace Movra::ResultScreen

@@ -1,8 +1,7 @@
 #include "framework/resultscreen/UiCoinsAwaiterAnnouncer.h"
 
 #include "engine/di/Container.h"
-#include "engine/di/SignalBus.h"
-#include "framework/ui/CoinsAwaiter.h"
+#include "framework/ui/CoinsAnnouncement.h"
 #include "framework/ui/CustomCoinsPanel.h"
 #include "framework/ui/UIManager.h"
 
@@ -29,9 +28,7 @@ void UiCoinsAwaiterAnnouncer::HideCounter() {
 
 bool UiCoinsAwaiterAnnouncer::AnnounceCoins(int64_t amount, Engine::Transform* origin, std::function<void()> endStep) {
     UI::UIManager* ui = m_uiManager.Get();
-    if (!ui || !ui->Signals()) return false;
-    UI::CoinsAwaiter awaiter(static_cast<double>(amount), origin, std::move(endStep));
-    return ui->Signals()->Fire(awaiter);
+    return ui && UI::FireCoinsAwaiter(*ui, static_cast<double>(amount), origin, std::move(endStep));
 }
 
 }  // namespace Movra::ResultScreen

@@ -8,15 +8,18 @@
 
 namespace Movra::UI {
 
+bool FireCoinsAwaiter(UIManager& ui, double amount, Engine::Transform* origin, std::function<void()> onLanded) {
+    if (!ui.Signals()) return false;
+    CoinsAwaiter awaiter(amount, origin, std::move(onLanded));
+    return ui.Signals()->Fire(awaiter);
+}
+
 bool AnnounceCoins(UIManager& ui, Modules::Core::Modules::Scripts::Model::User::User& user, double amount,
                    Engine::Transform* origin, std::function<void()> onLanded) {
     const double before = user.CoinsCount();
     const bool rises = before + amount > before;
-    bool announce = rises && ui.Signals() && ui.IsShow<::UI::Panels::CustomCoinsPanel>();
-    if (announce) {
-        CoinsAwaiter awaiter(amount, origin, onLanded);
-        announce = ui.Signals()->Fire(awaiter);
-    }
+    const bool announce =
+        rises && ui.IsShow<::UI::Panels::CustomCoinsPanel>() && FireCoinsAwaiter(ui, amount, origin, onLanded);
     user.SetCoinsCount(before + amount);
     user.Save();
     if (!announce && onLanded) onLanded();

@@ -13,6 +13,11 @@ namespace Movra::UI {
 
 class UIManager;
 
+// Tells the counters that `amount` coins fly from `origin` (a CoinsAwaiter on
+// the manager's signal bus); `onLanded` runs when the last one lands. Answers
+// whether a counter took them.
+bool FireCoinsAwaiter(UIManager& ui, double amount, Engine::Transform* origin, std::function<void()> onLanded);
+
 // Grants `amount` coins the way the menu counter can show it: when the counter
 // is shown and the balance will rise, the grant is announced first (a
 // CoinsAwaiter from `origin`), then the balance is raised and the profile

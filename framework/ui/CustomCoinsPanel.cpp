@@ -44,8 +44,8 @@ void CustomCoinsPanel::SetShowedCoins(double value) {
 }
 
 void CustomCoinsPanel::RebuildTransforms() {
-    // One pass lays out the group's row, the content box and every listed
-    // rectangle now, on every canvas, instead of waiting for the next frame.
+    // One pass lays out the content box and its row now, instead of waiting
+    // for the next frame.
     Engine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(m_contentRectTransform.Get());
 }
 

@@ -21,7 +21,7 @@ void CustomGameCoinsPanel::SetShowedCoins(double value) {
 }
 
 void CustomGameCoinsPanel::RebuildTransforms() {
-    // One pass lays out the row, the content box and the listed rectangles now.
+    // One pass lays out the content box and its row now.
     Engine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(m_contentRectTransform.Get());
 }
 

@@ -134,12 +134,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    template <typename C>
-    std::shared_ptr<C> FindInProgress(const std::string& panelGuid) const {
-        for (const auto& command : m_commandsInProgress)
-            if (auto typed = std::dynamic_pointer_cast<C>(command); typed && typed->PanelId == panelGuid) return typed;
-        return nullptr;
-    }
     void Track(const PanelCommandPtr& command);
     // The show of the id in progress: its own, or the one of a change to it.
     std::shared_ptr<ShowPanelCommand> ShowInProgress(const std::string& panelGuid) const;

@@ -17,6 +17,7 @@
 #include "framework/ui/FlyItemLogic.h"
 #include "framework/ui/LoadingPanel.h"
 #include "framework/ui/MessageBoards.h"
+#include "framework/ui/PanelFields.h"
 #include "framework/ui/PanelLayer.h"
 #include "framework/ui/UIManager.h"
 #include "framework/ui/UIPanelAnimatorTarget.h"
@@ -28,11 +29,6 @@ namespace MB = Movra::Modules::Core::UI::MessageBoards;
 using Meta::UI::MessageBoards::LoadingPanel;
 
 namespace {
-
-template <typename T>
-Engine::ComponentDeclaration<T>& PanelFields(Engine::ComponentDeclaration<T>& d) {
-    return d.Field("m_layerOrder", &T::m_layerOrder).Field("m_animators", &T::m_animators);
-}
 
 void RegisterAll() {
     UIPanelAnimatorTarget::RegisterProperties();

@@ -73,7 +73,7 @@ void FoldPanelController::FoldOut(std::function<void()> onEnd) {
     auto manager = m_uiManager.lock();
     const Engine::Lifetime::Watcher alive = m_life.Watch();
     auto finish = [this, alive, onEnd = std::move(onEnd)] {
-        if (!!alive.Alive()) m_folding = false;
+        if (alive.Alive()) m_folding = false;
         if (onEnd) onEnd();
     };
     // Nothing covers the screen: there is nothing to uncover.

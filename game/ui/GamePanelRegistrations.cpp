@@ -1,6 +1,5 @@
-#include "game/ui/GamePanelRegistrations.h"
-
 #include "engine/scene/ComponentRegistry.h"
+#include "framework/ui/PanelFields.h"
 #include "game/ui/CustomMenuPanel.h"
 #include "game/ui/DefeatPanel.h"
 #include "game/ui/FoldPanel.h"
@@ -10,10 +9,7 @@ namespace Game::UI {
 
 namespace {
 
-template <typename T>
-Engine::ComponentDeclaration<T>& PanelFields(Engine::ComponentDeclaration<T>& d) {
-    return d.Field("m_layerOrder", &T::m_layerOrder).Field("m_animators", &T::m_animators);
-}
+using Movra::UI::PanelFields;
 
 void RegisterAll() {
     using namespace Panels;
@@ -49,16 +45,9 @@ void RegisterAll() {
     PanelFields(menu).Field("startButton", &Menu::CustomMenuPanel::startButton);
 }
 
-bool Registered() {
-    static const bool done = (RegisterAll(), true);
-    return done;
-}
-
 // Program start declares them, so asset checks and tools know the panels too.
-[[maybe_unused]] const bool g_registered = Registered();
+[[maybe_unused]] const bool g_registered = (RegisterAll(), true);
 
 }  // namespace
-
-void RegisterGamePanels() { (void)Registered(); }
 
 }  // namespace Game::UI

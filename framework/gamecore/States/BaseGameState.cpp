@@ -1,11 +1,11 @@
 #include "framework/gamecore/States/BaseGameState.h"
 
-#include "engine/anim/AnimatorController.h"
 #include "engine/di/Container.h"
 #include "framework/data/User.h"
 #include "framework/gamecore/DataModel.h"
 #include "framework/gamecore/GameCoreConfig.h"
 #include "framework/gamecore/LevelLoader.h"
+#include "framework/gamecore/Levels/UserExtension.h"
 
 namespace Movra::GameCore::Gameplay::States {
 
@@ -61,10 +61,7 @@ void BaseGameState::OnStateUpdate(Engine::Animator& animator, const Engine::Anim
     // This evaluation found no transition: a trigger still set was raised
     // where it leads nowhere (a late event), and must not fire a transition
     // in some later state.
-    if (const auto& controller = animator.Controller())
-        for (const auto& parameter : controller->parameters)
-            if (parameter.type == Engine::AnimatorParameterType::Trigger && animator.GetBool(parameter.name))
-                animator.ResetTrigger(parameter.name);
+    animator.ResetTriggers();
     OnUpdate();
 }
 
@@ -77,6 +74,11 @@ void BaseGameState::OnStateExit(Engine::Animator&, const Engine::AnimatorStateIn
 
 void BaseGameState::Trigger(const char* name) {
     if (Engine::Animator* machine = m_stateMachine.Get()) machine->SetTrigger(name);
+}
+
+std::string BaseGameState::TargetLevelId() const {
+    if (!User || !GameConfig) return {};
+    return Levels::UserExtension::GetTargetLevelId(*User, *GameConfig);
 }
 
 }  // namespace Movra::GameCore::Gameplay::States

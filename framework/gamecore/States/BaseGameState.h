@@ -3,6 +3,7 @@
 #include "engine/core/Lifetime.h"
 
 #include <memory>
+#include <string>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/StateMachineBehaviour.h"
@@ -60,6 +61,9 @@ protected:
 
     // Sets a trigger on the owning machine (acted on at its next evaluation).
     void Trigger(const char* name);
+    // The level the state works on: the profile's current one (empty without a
+    // profile or configuration). A game may pick its own.
+    virtual std::string TargetLevelId() const;
 
     std::shared_ptr<ILevelExit> m_levelExit;
     std::shared_ptr<IStateComplete> m_stateComplete;

@@ -4,7 +4,6 @@
 #include "framework/data/User.h"
 #include "framework/gamecore/GameCoreConfig.h"
 #include "framework/gamecore/LevelLoader.h"
-#include "framework/gamecore/Levels/UserExtension.h"
 #include "framework/gamecore/LoadingStateStatus.h"
 
 namespace Movra::GameCore::Gameplay::States {
@@ -16,11 +15,6 @@ void LoadingState::Inject(Engine::DI::Container& container) {
     m_status = container.TryResolve<LoadingStateStatus>();
 }
 
-std::string LoadingState::TargetLevelId() const {
-    if (!User || !GameConfig) return {};
-    return Levels::UserExtension::GetTargetLevelId(*User, *GameConfig);
-}
-
 void LoadingState::OnEnter() {
     Gameplay::LevelLoader* loader = LevelLoader.Get();
     if (!GameConfig || !GameConfig->LevelPreLoads || !loader) {
@@ -29,7 +23,7 @@ void LoadingState::OnEnter() {
     }
     const Engine::Lifetime::Watcher alive = m_life.Watch();
     loader->Load(TargetLevelId(), [this, alive](LevelResourceLoader*) {
-        if (!!alive.Alive() && IsOnState()) Trigger("OnNext");
+        if (alive.Alive() && IsOnState()) Trigger("OnNext");
     });
 }
 

@@ -29,8 +29,6 @@ public:
 protected:
     void OnEnter() override;
     void OnExit() override;
-    // The level the loading state preloads.
-    virtual std::string TargetLevelId() const;
     virtual void OnTrackEvent();
 
     std::shared_ptr<Core::Analytics::IAnalytics> Analytics;

@@ -2,18 +2,12 @@
 
 #include "framework/gamecore/GameCoreConfig.h"
 #include "framework/gamecore/LevelLoader.h"
-#include "framework/gamecore/Levels/UserExtension.h"
 #include "framework/gamecore/States/LevelEndStates.h"
 
 namespace Movra::GameCore::Gameplay::States {
 
 bool MenuState::CameFromLevelComplete() const {
     return GameState && dynamic_cast<LevelCompleteState*>(GameState->PreviewState()) != nullptr;
-}
-
-std::string MenuState::TargetLevelId() const {
-    if (!User || !GameConfig) return {};
-    return Levels::UserExtension::GetTargetLevelId(*User, *GameConfig);
 }
 
 void MenuState::OnEnter() {

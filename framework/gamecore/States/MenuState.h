@@ -23,7 +23,6 @@ protected:
     virtual void HideMenuPanel() {}
     // Whether the state just left is the won-level state.
     virtual bool CameFromLevelComplete() const;
-    virtual std::string TargetLevelId() const;
     // Whether the menu rebuilds the level from its asset at each visit.
     virtual bool ReshowLevel() const { return false; }
 };

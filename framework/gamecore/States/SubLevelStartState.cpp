@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "framework/data/User.h"
 #include "framework/gamecore/LevelLoader.h"
-#include "framework/gamecore/Levels/UserExtension.h"
 #include "framework/gamecore/StateManagerProxy.h"
 
 namespace Movra::GameCore::Gameplay::States {
@@ -17,11 +16,6 @@ void SubLevelStartState::OnEnter() {
 }
 
 void SubLevelStartState::OnExit() { m_failConnection.Disconnect(); }
-
-std::string SubLevelStartState::TargetLevelId() const {
-    if (!User || !GameConfig) return {};
-    return Levels::UserExtension::GetTargetLevelId(*User, *GameConfig);
-}
 
 void SubLevelStartState::LoadLevel() {
     Gameplay::LevelLoader* loader = LevelLoader.Get();

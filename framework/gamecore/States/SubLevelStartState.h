@@ -28,7 +28,6 @@ protected:
     virtual void LoadLevel();
     virtual void OnLevelShowed(LevelInfo* levelInfo) { (void)levelInfo; }
     virtual void OnLevelFail();
-    virtual std::string TargetLevelId() const;
 
     // Whether this visit has already ended with a complete or a fail.
     bool VisitEnded() const { return m_visitEnded; }

@@ -66,10 +66,7 @@ void LeaderBoardWidget::HideWidget(bool immediate) {
 
 void LeaderBoardWidget::OnNext() {
     m_click.Disconnect();  // one press per show
-    if (Movra::UI::UIManager* manager = m_uiManager.Get()) {
-        auto* panel = manager->TryGetPanel<Movra::ResultScreen::ResultPanel>();
-        if (panel && panel->State == Movra::UI::UIPanel::PanelState::Show) manager->HidePanel(panel->PanelId);
-    }
+    if (Movra::UI::UIManager* manager = m_uiManager.Get()) Movra::ResultScreen::ResultPanel::HideIfShown(*manager);
     if (m_levelExit) m_levelExit->OnReturnToMenu();
 }
 
