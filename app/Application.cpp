@@ -46,7 +46,6 @@
 #include "framework/ui/UIManager.h"
 #include "framework/modules/LoaderConfigs.h"
 #include "framework/modules/ModulesController.h"
-#include "game/meta/CustomMoneyProfitWidget.h"
 #include "game/meta/RateUsModule.h"
 #include "game/ui/UIPanels.h"
 
@@ -199,7 +198,6 @@ void Application::StartBoot(std::vector<std::shared_ptr<Engine::DI::Installer>> 
 
     // The modules of LoaderConfigs; their sub-loader loads the player data too.
     Game::Meta::RateUs::RegisterRateUs();
-    Game::Meta::CustomMoneyProfitWidget::Register();
     Game::Flow::RegisterFlowStates();  // the game core module, its configurations and the game's states
     Movra::Modules::PrepareModulesInstallation(*m_container);
     // Player data over the settings store.
@@ -252,7 +250,7 @@ void Application::StartPlaying() {
     bot.firstIndex = first;
     bot.onlyFirst = m_options.level.has_value();
     bot.plan = m_options.botPlan;
-    m_bot = std::make_unique<Game::Autoplay::AutoplayBot>(*m_loop, core, m_services.report, bot);
+    m_bot = std::make_unique<Game::Autoplay::AutoplayBot>(*m_loop, core, bot);
 }
 
 void Application::ShowWelcomePopup() {
@@ -287,7 +285,7 @@ int Application::Run() {
     if (m_options.frames != 0) m_loop->Run([this] { return ShouldStop(); });
     if (m_settings) m_settings->OnApplicationQuit();
     // The bot's levels, also when the run ended before it was done.
-    if (m_bot && !m_bot->Done()) m_services.report->Set("levels", m_bot->ResultsJson());
+    if (m_bot) m_services.report->Set("levels", m_bot->ResultsJson());
 
     if (m_options.report) {
         Engine::RunReport& report = *m_services.report;

@@ -65,11 +65,7 @@ private:
 class LabExit final : public Movra::GameCore::Gameplay::ILevelExit {
 public:
     Engine::Event<>& OnReturnToMenuEvent() override { return m_event; }
-    void OnReturnToMenu() override {
-        ++returns;
-        m_event.Invoke();
-    }
-    int returns = 0;
+    void OnReturnToMenu() override { m_event.Invoke(); }
 
 private:
     Engine::Event<> m_event;
@@ -190,7 +186,7 @@ void ResultLab::Update() {
         (void)Engine::UI::RaycastAll(Engine::Vector2(0.0f));  // lays out
         const Engine::Rect r = m_money->adsButton->GetGameObject()->GetComponent<Engine::UI::RectTransform>()->ScreenRect();
         m_touches = std::make_unique<Engine::Input::ScriptedTouches>(Engine::World::Current()->Loop());
-        m_touches->Tap(std::max(kTapAt - Engine::Time::realtimeSinceStartup, 0.1), {r.x + r.width / 2, r.y + r.height / 2});
+        m_touches->Tap(std::max(kTapAt - Engine::Time::realtimeSinceStartup, 0.1), r.Center());
     }
 }
 

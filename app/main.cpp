@@ -10,7 +10,6 @@
 #include "engine/render/ImageDecoder.h"
 #include "engine/scene/AssetValidation.h"
 #include "game/flow/CustomStates.h"
-#include "game/meta/CustomMoneyProfitWidget.h"
 #include "game/meta/RateUsModule.h"
 
 namespace {
@@ -29,7 +28,6 @@ int main(int argc, char** argv) {
     Engine::Log::SetLevel(options.logLevel);
     Game::Flow::RegisterFlowStates();  // the game core's assets and the game state machine's behaviours
     Game::Meta::RateUs::RegisterRateUs();
-    Game::Meta::CustomMoneyProfitWidget::Register();
     if (options.validateAssets) {
         Engine::Platform::AudioDevice audio;  // decodes the sounds; nothing is played
         Engine::Platform::AudioDevice::Settings silent;

@@ -26,6 +26,13 @@ struct Time {
     static inline bool vSync = true;               // honoured in a window, recorded headless
     static inline int maximumFixedStepsPerFrame = 8;  // the accumulator drops what exceeds this
 
+    // Before any time: the most negative float (a "last happened at" that lets the first one count).
+    static constexpr double kNever = -3.4028234663852886e38;
+
+    // Game time now: the step's own time inside a physics step (contact
+    // callbacks), the frame's otherwise.
+    static double Now() { return inFixedTimeStep ? fixedTime : time; }
+
     // Puts every field back to its start-up value (tests, a new loop).
     static void Reset();
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/input/Screen.h"
@@ -26,6 +25,7 @@
 #include "game/autoplay/BarSweep.h"
 #include "game/autoplay/PressTiming.h"
 #include "game/flow/CustomStates.h"
+#include "game/flow/CustomUserExtension.h"
 #include "game/level/Coins/LevelCoinsCounter.h"
 #include "game/level/CustomLevelView.h"
 #include "game/level/IPlayerController.h"
@@ -71,9 +71,8 @@ constexpr uint32_t kCourseMask =
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCore,
-                         std::shared_ptr<Engine::RunReport> report, Options options)
-    : m_loop(loop), m_gameCore(gameCore), m_report(std::move(report)), m_options(options), m_touches(loop) {
+AutoplayBot::AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCore, Options options)
+    : m_loop(loop), m_gameCore(gameCore), m_options(options), m_touches(loop) {
     m_hub = gameCore.TryResolve<Movra::GameCore::Gameplay::StateManagerProxy>();
     m_loader = gameCore.TryResolve<Movra::GameCore::Gameplay::LevelLoader>();
     m_user = gameCore.TryResolve<::Modules::Core::Modules::Scripts::Model::User::User>();
@@ -109,9 +108,8 @@ void AutoplayBot::MakeCurrent(Engine::DI::Container& gameCore, int index) {
     auto loader = gameCore.TryResolve<Movra::GameCore::Gameplay::LevelLoader>();
     if (!user || !config || !config->LevelsConfig() || !loader) return;
     user->Data().CurrentLevelIndex.SetValue(index);
-    const auto entry = config->LevelsConfig()->GetLevelConfig(index);
-    if (!entry.SubLevels.empty() && !loader->IsLevel(entry.SubLevels.front()))
-        loader->Show(entry.SubLevels.front(), {}, true);
+    const std::string id = Game::Flow::CustomUserExtension::CustomGetTargetLevelId(*user, *config);
+    if (!id.empty() && !loader->IsLevel(id)) loader->Show(id, {}, true);
 }
 
 AutoplayBot::~AutoplayBot() {
@@ -238,12 +236,15 @@ void AutoplayBot::OnFail() {
 
 void AutoplayBot::OnCompleted() {
     if (m_done) return;
-    m_playing = false;
-    m_touches.Restart();
     m_results.back().progress = 1.0;
     m_onResult = true;
     m_claimThroughAd = Planned() && !m_itemDone && m_options.plan->items[m_itemsBegun - 1] == Game::Flow::BotPlanItem::Ad;
     EndLevel(true);
+}
+
+void AutoplayBot::Finish() {
+    m_done = true;
+    m_loop.Quit();
 }
 
 void AutoplayBot::EndLevel(bool finished) {
@@ -255,22 +256,15 @@ void AutoplayBot::EndLevel(bool finished) {
                       r.attempts, r.time);
     const int next = m_firstIndex + static_cast<int>(m_results.size());
     m_playing = false;
+    m_touches.Restart();
     m_phase = Phase::Waiting;
-    if (Planned()) {
-        // The plan decides what comes next; a level given up ends it.
-        if (finished) {
-            BeginLevel();
-            return;
-        }
-        m_done = true;
-        if (m_report) m_report->Set("levels", ResultsJson());
-        m_loop.Quit();
+    // The plan decides what comes next, and a level given up ends it.
+    if (Planned() && finished) {
+        BeginLevel();
         return;
     }
-    if (m_options.onlyFirst || next >= m_authored) {
-        m_done = true;
-        if (m_report) m_report->Set("levels", ResultsJson());
-        m_loop.Quit();
+    if (Planned() || m_options.onlyFirst || next >= m_authored) {
+        Finish();
         return;
     }
     // A win moves the player on by itself. Given up, the harness moves on as a
@@ -532,15 +526,12 @@ void AutoplayBot::Frame() {
         } else if (now - m_menuSince >= kPlanOverRest) {
             LevelResult& last = m_results.back();
             if (!last.finished) last.time = now - m_levelStart;  // a level left at the menu: its time so far
-            m_done = true;
-            if (m_report) m_report->Set("levels", ResultsJson());
-            m_loop.Quit();
+            Finish();
         }
         return;
     }
     LevelResult& r = m_results.back();
     if (now - m_levelStart > m_options.levelSeconds || r.attempts > m_options.levelAttempts) {
-        m_touches.Restart();
         EndLevel(false);
         return;
     }

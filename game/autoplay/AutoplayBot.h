@@ -21,9 +21,6 @@
 #include "game/autoplay/StandSearch.h"
 #include "game/flow/BotPlan.h"
 
-namespace Engine {
-class RunReport;
-}
 namespace Engine::DI {
 class Container;
 }
@@ -85,8 +82,7 @@ public:
     };
 
     // `gameCore`: the game core's container. Sets the player's level to the first one to play.
-    AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCore, std::shared_ptr<Engine::RunReport> report,
-                Options options);
+    AutoplayBot(Engine::FrameLoop& loop, Engine::DI::Container& gameCore, Options options);
     ~AutoplayBot();
     AutoplayBot(const AutoplayBot&) = delete;
     AutoplayBot& operator=(const AutoplayBot&) = delete;
@@ -95,7 +91,6 @@ public:
     // as the menu would, so the menu's start plays it.
     static void MakeCurrent(Engine::DI::Container& gameCore, int index);
 
-    bool Done() const { return m_done; }
     // Every level it played was finished (false before it is done).
     bool AllFinished() const;
     // Done as it was asked: every level finished, or, given a plan, every item carried out.
@@ -118,6 +113,8 @@ private:
     void OnCompleted();
     void BeginLevel();
     void EndLevel(bool finished);
+    // The bot has done all it will: the run ends.
+    void Finish();
     // Taps a button named one of `names` that is drawn on top; false when
     // there is none (or, `patient`, it has not been on top for a while yet).
     // Gives the name tapped, empty when none.
@@ -155,7 +152,6 @@ private:
 
     Engine::FrameLoop& m_loop;
     Engine::DI::Container& m_gameCore;
-    std::shared_ptr<Engine::RunReport> m_report;
     Options m_options;
     std::shared_ptr<Movra::GameCore::Gameplay::StateManagerProxy> m_hub;
     std::shared_ptr<Movra::GameCore::Gameplay::LevelLoader> m_loader;

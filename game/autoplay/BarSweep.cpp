@@ -41,10 +41,10 @@ BarWait ClearWait(std::span<const BarSweep> bars, const JumpWindow& jump, double
     double horizon = 0.0;
     for (const BarSweep& bar : bars)
         if (std::abs(bar.rate) > 1e-3f) horizon = std::max(horizon, 180.0 / std::abs(bar.rate));
-    double standClear = -1.0;
     for (double wait = 0.0; wait <= horizon + 1e-9; wait += frame) {
-        if (Passes(bars, jump.stand, 0.0, wait + jump.ground, frame)) continue;
-        if (standClear < 0.0) standClear = wait;
+        // The hero stands through the wait too: a bar that reaches the stand
+        // within it reaches it within every longer one.
+        if (Passes(bars, jump.stand, 0.0, wait + jump.ground, frame)) break;
         const double land = wait + jump.ground + jump.flight;
         bool clear = true;
         for (int i = 0; i < kLandingPoints && clear; ++i) {
@@ -53,7 +53,7 @@ BarWait ClearWait(std::span<const BarSweep> bars, const JumpWindow& jump, double
         }
         if (clear) return {wait, true};
     }
-    return {std::max(standClear, 0.0), false};
+    return {0.0, false};
 }
 
 }  // namespace Game::Autoplay

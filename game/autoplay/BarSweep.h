@@ -33,8 +33,8 @@ struct JumpWindow {
 
 // How much longer to wait before the jump so that no bar passes through the
 // hero on the ground before it or after it, in steps of `frame` seconds
-// within one pass of the slowest bar (`clear`); when no wait clears both,
-// the shortest that clears the stand; when none clears even that, 0.
+// within one pass of the slowest bar (`clear`); when no wait clears both, 0
+// and not clear.
 struct BarWait {
     double seconds = 0.0;
     bool clear = true;

@@ -32,10 +32,6 @@ void CollisionCheckManager::OnDisable() {
     m_loop = nullptr;
 }
 
-double CollisionCheckManager::Now() {
-    return Engine::Time::inFixedTimeStep ? Engine::Time::fixedTime : Engine::Time::time;
-}
-
 bool CollisionCheckManager::IsFoot(const CollisionChecker* checker) const {
     for (const auto& foot : jumpCheckers)
         if (foot.Get() == checker) return true;
@@ -44,7 +40,7 @@ bool CollisionCheckManager::IsFoot(const CollisionChecker* checker) const {
 
 void CollisionCheckManager::Evaluate() {
     if (!m_isActive) return;
-    const double now = Now();
+    const double now = Engine::Time::Now();
 
     bool any = false;
     for (const auto& checker : checkers)
@@ -91,8 +87,8 @@ bool CollisionCheckManager::CheckTrampolineCollision() const {
 
 void CollisionCheckManager::ResetCanJump() {
     canJump = false;
-    lastCanJumpTime = kNever;
-    resetCanJumpTime = Now();
+    lastCanJumpTime = Engine::Time::kNever;
+    resetCanJumpTime = Engine::Time::Now();
 }
 
 const std::vector<Engine::Ref<Engine::Transform>>& CollisionCheckManager::GetFootTransforms() {

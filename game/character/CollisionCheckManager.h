@@ -5,6 +5,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/core/Time.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "game/character/CollisionChecker.h"
@@ -67,7 +68,6 @@ protected:
     void OnDisable() override;
 
 private:
-    static double Now();
     bool IsFoot(const CollisionChecker* checker) const;
 
     std::shared_ptr<const PlayerSettings> playerSettings = std::make_shared<PlayerSettings>();
@@ -76,10 +76,9 @@ private:
     bool canJump = true;
     std::vector<Engine::Ref<Engine::Transform>> footTransforms;
     bool footTransformsBuilt = false;
-    double lastCanJumpTime = kNever;
-    double resetCanJumpTime = kNever;
+    double lastCanJumpTime = Engine::Time::kNever;
+    double resetCanJumpTime = Engine::Time::kNever;
 
-    static constexpr double kNever = -3.4028234663852886e38;  // the most negative float
     Engine::FrameLoop* m_loop = nullptr;
     Engine::HookHandle m_stepHook;
 };

@@ -27,7 +27,6 @@ public:
 class AdsDisplayController final : public IAdsDisplayController {
 public:
     explicit AdsDisplayController(Engine::DI::Container& container);
-    explicit AdsDisplayController(std::shared_ptr<::Movra::Ads::IAds> ads) : m_ads(std::move(ads)) {}
 
     void ShowInterstitial(const std::string& placement, std::function<void()> onClosed) override;
 

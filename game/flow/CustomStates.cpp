@@ -61,7 +61,7 @@ void FoldThen(const GameStateServices& services, FoldPanelMaterial material, con
     const BaseGameState* self = &state;
     std::weak_ptr<Game::UI::Panels::Fold::FoldPanelController> weakFold = fold;
     fold->FoldIn(material, [alive, self, weakFold, covered = std::move(covered)] {
-        if (!!alive.Alive() && self->IsOnState()) covered();
+        if (alive.Alive() && self->IsOnState()) covered();
         if (auto f = weakFold.lock()) f->FoldOut({});
     });
 }
@@ -74,7 +74,6 @@ void GameStateServices::Resolve(Engine::DI::Container& injecting) {
     fold = injecting.TryResolve<Game::UI::Panels::Fold::FoldPanelController>();
     adsDisplay = injecting.TryResolve<IAdsDisplayController>();
     gameData = injecting.TryResolve<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel>();
-    analytics = injecting.TryResolve<Core::Analytics::IAnalytics>();
 }
 
 Gameplay::CustomLevelView* GameStateServices::LevelView() const {
@@ -260,11 +259,6 @@ void CustomLevelFailState::OnExit() {
     LevelEndState::OnExit();
 }
 
-void CustomLevelFailState::OnLevelRestart() {
-    Trigger("OnLevelRestart");
-    if (User) User->IncAttemptsCount();
-}
-
 void CustomLevelFailState::OnReturnToMenu() {
     m_services.HidePanelIfShown<DefeatPanel>();
     FoldThen(m_services, FoldPanelMaterial::Red, *this, [this] { Trigger("OnMenu"); });
@@ -301,7 +295,6 @@ namespace Game::Flow {
 void RegisterFlowStates() {
     using namespace Movra::GameCore::Gameplay::States;
     Movra::GameCore::RegisterGameCoreTypes();
-    Game::Flow::LevelHeroInstaller::Register();
     auto& registry = Engine::StateMachineBehaviourRegistry::Global();
     auto add = [&registry]<typename T>(const char* name, T*) {
         if (!registry.Contains(name)) registry.Register<T>(name);

@@ -61,7 +61,6 @@ struct GameStateServices {
     std::shared_ptr<Game::UI::Panels::Fold::FoldPanelController> fold;
     std::shared_ptr<IAdsDisplayController> adsDisplay;
     std::shared_ptr<::Modules::Core::Modules::Scripts::Model::GameData::GameDataModel> gameData;
-    std::shared_ptr<Core::Analytics::IAnalytics> analytics;
 
     // The level view now shown, or null.
     Gameplay::CustomLevelView* LevelView() const;
@@ -156,7 +155,7 @@ private:
 // revive plays on in it; the menu rebuilds it). Restart (the revive) goes to
 // the revive state and counts an attempt; return to menu and state complete
 // ("OnNext") lead to the menu, the first behind a red cover.
-class CustomLevelFailState : public LevelEndState {
+class CustomLevelFailState : public LevelFailState {
 public:
     void Inject(Engine::DI::Container& container) override;
     bool NeedHideLevelOnExit() const override { return false; }
@@ -164,8 +163,6 @@ public:
 protected:
     void OnEnter() override;
     void OnExit() override;
-    void OnStateComplete() override { Trigger("OnNext"); }
-    void OnLevelRestart() override;
     void OnReturnToMenu() override;
     void PreConfigurateSessionData(SessionArgs& sessionData) override;
     void OnTrackEvent() override;

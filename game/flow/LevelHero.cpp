@@ -100,10 +100,7 @@ void LevelHeroInstaller::InstallBindings(Engine::DI::Container& container) {
     container.BindInterfacesAndSelfTo<LevelSkins, Movra::GameCore::Gameplay::ISkinController>().AsSingle();
 }
 
-void LevelHeroInstaller::Register() {
-    if (!Engine::DI::InstallerRegistry::Has(Name))
-        Engine::DI::InstallerRegistry::Register(
-            Name, [] { return std::shared_ptr<Engine::DI::Installer>(std::make_shared<LevelHeroInstaller>()); });
-}
+// The game core's context names it.
+RAGFLIP_INSTALLER(LevelHeroInstaller, "Game.Installers.LevelHeroInstaller");
 
 }  // namespace Game::Flow

@@ -73,10 +73,7 @@ private:
 // the hero's installer; named "Game.Installers.LevelHeroInstaller".
 class LevelHeroInstaller final : public Engine::DI::Installer {
 public:
-    static constexpr const char* Name = "Game.Installers.LevelHeroInstaller";
     void InstallBindings(Engine::DI::Container& container) override;
-    // Makes the name known to contexts (idempotent).
-    static void Register();
 };
 
 }  // namespace Game::Flow

@@ -75,6 +75,19 @@ constexpr float kDeathZoneMargin = 20.0f;  // beyond the platforms on every side
 // The course's rules: platforms are the static solid boxes of the level; the
 // death zone is one trigger box under all of them; the finish point is the
 // finish volume's near edge, beyond the start (courses run along +Z).
+// A level trigger's volume: its one collider, a trigger box, on the trigger
+// layer. Null, with the problem noted, when it has no such box.
+const Engine::BoxCollider* TriggerBox(const Engine::GameObject& trigger, const char* what,
+                                      std::vector<std::string>& problems) {
+    const auto colliders = trigger.GetComponents<Engine::Collider>();
+    const auto* box = colliders.size() == 1 ? dynamic_cast<const Engine::BoxCollider*>(colliders[0]) : nullptr;
+    if (trigger.Layer() != Game::Level::LevelLayers::LevelTrigger)
+        problems.push_back(fmt::format("the {} trigger must be on the \"LevelTrigger\" layer", what));
+    if (box && box->IsTrigger()) return box;
+    problems.push_back(fmt::format("the {} trigger must carry exactly one collider, a trigger box", what));
+    return nullptr;
+}
+
 void CheckCourse(const CustomLevelView& view, std::vector<std::string>& problems) {
     Bounds course;
     bool anyPlatform = false;
@@ -86,16 +99,9 @@ void CheckCourse(const CustomLevelView& view, std::vector<std::string>& problems
         lowestTop = std::min(lowestTop, b.max.y);
         anyPlatform = true;
     }
-    const int triggerLayer = Game::Level::LevelLayers::LevelTrigger;
-
     if (const DeathTrigger* death = view.deathTrigger.Get()) {
-        const auto colliders = death->GetGameObject()->GetComponents<Engine::Collider>();
-        const auto* box = colliders.size() == 1 ? dynamic_cast<const Engine::BoxCollider*>(colliders[0]) : nullptr;
-        if (death->GetGameObject()->Layer() != triggerLayer)
-            problems.push_back("the death trigger must be on the \"LevelTrigger\" layer");
-        if (!box || !box->IsTrigger()) {
-            problems.push_back("the death trigger must carry exactly one collider, a trigger box");
-        } else if (anyPlatform) {
+        const Engine::BoxCollider* box = TriggerBox(*death->GetGameObject(), "death", problems);
+        if (box && anyPlatform) {
             const Bounds b = WorldBounds(*box);
             if (std::abs((b.max.y - b.min.y) - kDeathZoneThickness) > kTolerance)
                 problems.push_back(fmt::format("the death zone is {:.2f} m thick, not 2 m", b.max.y - b.min.y));
@@ -112,13 +118,8 @@ void CheckCourse(const CustomLevelView& view, std::vector<std::string>& problems
     const FinishTrigger* finish = view.finishTrigger.Get();
     const Engine::GameObject* finishPoint = view.finishPoint.Get();
     if (finish) {
-        const auto colliders = finish->GetGameObject()->GetComponents<Engine::Collider>();
-        const auto* box = colliders.size() == 1 ? dynamic_cast<const Engine::BoxCollider*>(colliders[0]) : nullptr;
-        if (finish->GetGameObject()->Layer() != triggerLayer)
-            problems.push_back("the finish trigger must be on the \"LevelTrigger\" layer");
-        if (!box || !box->IsTrigger())
-            problems.push_back("the finish trigger must carry exactly one collider, a trigger box");
-        else if (finishPoint &&
+        const Engine::BoxCollider* box = TriggerBox(*finish->GetGameObject(), "finish", problems);
+        if (box && finishPoint &&
                  std::abs(WorldBounds(*box).min.z - finishPoint->GetTransform()->Position().z) > kTolerance)
             problems.push_back(fmt::format("the finish point (z {:.2f}) must be the finish volume's near edge (z {:.2f})",
                                            finishPoint->GetTransform()->Position().z, WorldBounds(*box).min.z));

@@ -75,10 +75,8 @@ void DefeatPanel::ShowPanel(bool showInstance) {
     if (DefeatTimerWidget* timer = timerWidget.Get()) {
         auto data = std::make_shared<DefeatTimerWidgetData>();
         data->Seconds = m_config ? m_config->m_retryTimerSeconds : 5.0f;
-        const Engine::Lifetime::Watcher alive = m_life.Watch();
-        data->EventTimerFinished = [this, alive](DefeatTimerWidget&) {
-            if (!!alive.Alive()) OnTimerFinished();
-        };
+        // The lapse leaves as "no, thanks" does.
+        data->EventTimerFinished = m_life.Guard([this](DefeatTimerWidget&) { OnNext(); });
         timer->ShowWidget(std::move(data), showInstance);
     }
     Send("offer_show_popup");
@@ -106,12 +104,6 @@ void DefeatPanel::ResumeTimer() {
 }
 
 void DefeatPanel::OnNext() {
-    if (m_left) return;
-    Send("offer_skip_popup");
-    OnReturnToMenu();
-}
-
-void DefeatPanel::OnTimerFinished() {
     if (m_left) return;
     Send("offer_skip_popup");
     OnReturnToMenu();

@@ -93,7 +93,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnTimerFinished();
     void Send(const char* eventName);
     void PauseTimer();
     void ResumeTimer();

@@ -1,11 +1,11 @@
 #include "game/level/Obstacles/FireRingSuccessTrigger.h"
 
-#include "game/level/GameTime.h"
+#include "engine/core/Time.h"
 
 namespace Movra::GameCore::Gameplay::Obstacles {
 
 void FireRingSuccessTrigger::OnTriggerEnter(Engine::Collider& other) {
-    const double now = Game::Level::GameTimeNow();
+    const double now = Engine::Time::Now();
     if (now - lastTriggeredTime < cooldown) return;
     lastTriggeredTime = now;
     OnTriggered.Invoke(other);

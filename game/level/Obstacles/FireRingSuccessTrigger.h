@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/core/Time.h"
 #include "engine/scene/Component.h"
 
 namespace Movra::GameCore::Gameplay::Obstacles {
@@ -17,7 +18,7 @@ public:
     void OnTriggerEnter(Engine::Collider& other) override;
 
 private:
-    double lastTriggeredTime = -3.4028234663852886e38;  // the most negative float: the first entry counts
+    double lastTriggeredTime = Engine::Time::kNever;  // the first entry counts
 };
 
 }  // namespace Movra::GameCore::Gameplay::Obstacles

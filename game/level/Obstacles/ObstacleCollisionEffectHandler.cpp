@@ -3,7 +3,7 @@
 #include "engine/di/Container.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "game/effects/IVfxController.h"
-#include "game/level/GameTime.h"
+#include "engine/core/Time.h"
 
 namespace Movra::GameCore::Gameplay::Obstacles {
 
@@ -12,7 +12,7 @@ void ObstacleCollisionEffectHandler::Inject(Engine::DI::Container& container) {
 }
 
 void ObstacleCollisionEffectHandler::OnCollisionEnter(const Engine::Collision& collision) {
-    const double now = Game::Level::GameTimeNow();
+    const double now = Engine::Time::Now();
     if (now - lastHitTime < cooldown) return;
     lastHitTime = now;
     if (vfxController && collision.contactCount > 0) vfxController->Play(vfxType, collision.GetContact(0).point);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Time.h"
 #include "engine/scene/Component.h"
 #include "game/effects/VfxType.h"
 
@@ -26,7 +27,7 @@ public:
 
 private:
     std::shared_ptr<Effects::IVfxController> vfxController;  // none bound: no effect
-    double lastHitTime = -3.4028234663852886e38;
+    double lastHitTime = Engine::Time::kNever;
 };
 
 }  // namespace Movra::GameCore::Gameplay::Obstacles
