@@ -34,6 +34,12 @@ public:
     void OnShareAnalyticsDataValueSet(AnalyticsStatus status) override { m_status = status; }
 
     const std::vector<Record>& Events() const { return m_events; }
+    // The events' names, in the order they were sent.
+    std::vector<std::string> EventNames() const {
+        std::vector<std::string> names;
+        for (const Record& e : m_events) names.push_back(e.name);
+        return names;
+    }
     AnalyticsStatus Status() const { return m_status; }
     void Clear() { m_events.clear(); }
 

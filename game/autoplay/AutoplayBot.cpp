@@ -39,14 +39,11 @@ namespace {
 
 using Movra::GameCore::Gameplay::IPlayerController;
 
-constexpr double kSettleSeconds = 0.3;   // still on the ground this long: a stand
-constexpr float kStillSpeed = 0.35f;      // m/s of the hips that count as still
 constexpr double kSettleGiveUp = 4.0;     // a stand taken anyway after this long on the ground
 constexpr double kLandingGiveUp = 6.0;    // a jump that never settles got nowhere
 constexpr float kMovedOn = 0.15f;         // m of depth gained that count as moving on
 constexpr int kIdleStandsToRestart = 8;
 constexpr double kTapInterval = 0.5;      // s between taps on the UI
-constexpr double kAirPressDelay = 0.12;   // s after the release: airborne by then
 constexpr double kButtonRestSeconds = 1.0;  // a button on top this long is tapped
 constexpr double kFallShortWait = 0.2;    // s before a planned short hop
 constexpr double kFallShortHold = 0.08;   // s of hold: a hop that clears no gap
@@ -498,12 +495,7 @@ void AutoplayBot::Decide(const Engine::Vector3& hips) {
 void AutoplayBot::PressJump() {
     const JumpChoice c = *m_pendingJump;
     m_pendingJump.reset();
-    const double t = m_touches.Elapsed() + kPressAfterStepFrame;
-    m_touches.Press(t, 0, m_pressPoint).Release(t + c.hold, 0);
-    if (c.airHold > 0.0f) {
-        const double air = t + c.hold + kAirPressDelay;
-        m_touches.Press(air, 0, m_pressPoint).Release(air + c.airHold, 0);
-    }
+    (void)ScriptJump(m_touches, c, m_pressPoint);
 }
 
 void AutoplayBot::Judge(bool movedOn) {

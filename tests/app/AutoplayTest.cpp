@@ -15,18 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-json LastJsonLine(const std::string& out) {
-    size_t end = out.size();
-    while (end > 0) {
-        size_t start = out.rfind('\n', end - 1);
-        start = start == std::string::npos ? 0 : start + 1;
-        auto doc = json::parse(out.substr(start, end - start), nullptr, false);
-        if (doc.is_object()) return doc;
-        if (start == 0) break;
-        end = start - 1;
-    }
-    return json();
-}
 
 struct BotRun {
     int exitCode = -1;
@@ -39,7 +27,7 @@ BotRun Autoplay(const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"--headless", "--autoplay", "--report", "--data-dir", data.Path().string()};
     args.insert(args.end(), extra.begin(), extra.end());
     auto run = TestSupport::RunRagflip(args);
-    const json report = LastJsonLine(run.out);
+    const json report = TestSupport::ReportOf(run.out);
     return {run.exitCode, report.is_object() ? report.value("levels", json()) : json(), run.err};
 }
 
@@ -121,7 +109,7 @@ TEST(ShippedLevels, GapsStayWithinTheFullChargeJumpAndEachLevelBringsItsNewPiece
     auto lab = TestSupport::RunRagflip({"--headless", "--scene", "rig-lab", "--report", "--data-dir", data.Path().string()});
     ASSERT_EQ(lab.exitCode, 0) << lab.err;
     float fullCharge = 0.0f;
-    const json rig = LastJsonLine(lab.out)["rig"];
+    const json rig = TestSupport::ReportOf(lab.out)["rig"];
     for (const auto& jump : rig["jumps"])
         if (jump["charge"] == 1.0 && !jump.contains("air_flip")) fullCharge = jump["forward_m"].get<float>();
     ASSERT_GT(fullCharge, 0.5f);

@@ -10,20 +10,7 @@
 
 namespace {
 
-// The last line of standard output that parses as a JSON object.
-nlohmann::json ReportOf(const std::string& out) {
-    size_t end = out.size();
-    while (end > 0) {
-        size_t start = out.rfind('\n', end - 1);
-        start = start == std::string::npos ? 0 : start + 1;
-        auto line = out.substr(start, end - start);
-        auto doc = nlohmann::json::parse(line, nullptr, false);
-        if (doc.is_object()) return doc;
-        if (start == 0) break;
-        end = start - 1;
-    }
-    return {};
-}
+using TestSupport::ReportOf;
 
 }  // namespace
 

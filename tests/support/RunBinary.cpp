@@ -54,4 +54,17 @@ RunResult RunRagflip(const std::vector<std::string>& args, const std::vector<std
     return result;
 }
 
+nlohmann::json ReportOf(const std::string& out) {
+    size_t end = out.size();
+    while (end > 0) {
+        size_t start = out.rfind('\n', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        auto doc = nlohmann::json::parse(out.substr(start, end - start), nullptr, false);
+        if (doc.is_object()) return doc;
+        if (start == 0) break;
+        end = start - 1;
+    }
+    return {};
+}
+
 }  // namespace TestSupport

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace TestSupport {
 
 struct RunResult {
@@ -15,5 +17,9 @@ struct RunResult {
 // collects its output. Extra environment entries are "NAME=value"; an entry
 // "NAME=" removes NAME.
 RunResult RunRagflip(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// The run report: the last line of standard output that parses as a JSON
+// object (null when there is none).
+nlohmann::json ReportOf(const std::string& out);
 
 }  // namespace TestSupport

@@ -81,11 +81,6 @@ struct LosePanelTest : UiTest::UiFixture {
         ASSERT_GT(FramesUntil([&] { return Registered(id) != nullptr; }), 0);
     }
     bool Open(const std::string& id) { return Registered(id) != nullptr; }
-    std::vector<std::string> EventNames() const {
-        std::vector<std::string> out;
-        for (const auto& e : analytics->Events()) out.push_back(e.name);
-        return out;
-    }
 };
 
 TEST_F(LosePanelTest, ReviveRestartsOnlyAfterAWatchedVideo) {
@@ -127,7 +122,8 @@ TEST_F(LosePanelTest, TheCountDownWaitsDuringTheReviveVideoThenLeavesToTheMenu) 
     EXPECT_EQ(timerText->text, "0");
     ASSERT_GT(FramesUntil([&] { return !Open("lose"); }), 0);
     EXPECT_EQ(restarts, 0);
-    EXPECT_EQ(EventNames(), (std::vector<std::string>{"offer_show_popup", "offer_accept_popup", "offer_skip_popup"}));
+    EXPECT_EQ(analytics->EventNames(),
+              (std::vector<std::string>{"offer_show_popup", "offer_accept_popup", "offer_skip_popup"}));
 }
 
 TEST_F(LosePanelTest, AVideoThatSucceedsAfterThePanelHidDoesNothing) {
@@ -146,7 +142,7 @@ TEST_F(LosePanelTest, TheRestartPanelRestartsAtOnceWithoutAVideo) {
     EXPECT_EQ(restarts, 1);
     EXPECT_TRUE(ads->Requests().empty());
     ASSERT_GT(FramesUntil([&] { return !Open("restart"); }), 0);
-    EXPECT_EQ(EventNames(), std::vector<std::string>{"offer_show_popup"});
+    EXPECT_EQ(analytics->EventNames(), std::vector<std::string>{"offer_show_popup"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Time.h"
@@ -48,13 +49,14 @@ public:
         scope.Frames(1);
     }
 
-    // Stands still 0.3 s as the bot waits for (at most 4 s).
+    // Stands still as the bot waits for (at most 4 s).
     void Settle() {
-        int still = 0;
-        for (int i = 0; i < 240 && still < 18; ++i) {
+        const long frames = std::lround(Game::Autoplay::kSettleSeconds * 60.0);
+        long still = 0;
+        for (int i = 0; i < 240 && still < frames; ++i) {
             const Engine::Vector3 before = hips->Position();
             scope.Frames(1);
-            still = glm::length(hips->Position() - before) * 60.0f < 0.35f ? still + 1 : 0;
+            still = glm::length(hips->Position() - before) * 60.0f < Game::Autoplay::kStillSpeed ? still + 1 : 0;
         }
     }
 
@@ -68,11 +70,7 @@ public:
         scope.Seconds(jump.choice.wait);
         while (!Game::Autoplay::EndsOnStep(Engine::Time::time - Engine::Time::fixedTime, Engine::Time::fixedDeltaTime))
             scope.Frames(1);
-        const double t = scope.script.Elapsed() + Game::Autoplay::kPressAfterStepFrame;
-        scope.script.Press(t, 0, HeroScope::Spot()).Release(t + jump.choice.hold, 0);
-        if (jump.choice.airHold > 0.0f)
-            scope.script.Press(t + jump.choice.hold + 0.12, 0, HeroScope::Spot())
-                .Release(t + jump.choice.hold + 0.12 + jump.choice.airHold, 0);
+        const double t = Game::Autoplay::ScriptJump(scope.script, jump.choice, HeroScope::Spot());
         scope.Seconds(static_cast<float>(t - scope.script.Elapsed()) + jump.choice.hold + jump.choice.airHold + 1.5f);
         Settle();
         return jump;

@@ -255,11 +255,6 @@ struct FlowFixture : TestSupport::GameCoreFixture {
         for (const auto& r : ads->Requests()) out.push_back(r.kind + ":" + r.placement);
         return out;
     }
-    std::vector<std::string> EventNames() const {
-        std::vector<std::string> out;
-        for (const auto& e : analytics->Events()) out.push_back(e.name);
-        return out;
-    }
     int Warnings(const std::string& start) const {
         int n = 0;
         for (const auto& m : logs.Messages(Engine::LogLevel::Warning)) n += m.starts_with(start) ? 1 : 0;

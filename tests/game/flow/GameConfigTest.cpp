@@ -99,14 +99,7 @@ TEST(GameConfigRun, RemoteValuesShowInTheRunReport) {
     const auto run = TestSupport::RunRagflip(
         {"--headless", "--seconds", "2", "--data-dir", data.Path().string(), "--report"}, {"SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    json report;
-    for (size_t start = 0; start < run.out.size();) {
-        size_t end = run.out.find('\n', start);
-        if (end == std::string::npos) end = run.out.size();
-        json line = json::parse(run.out.substr(start, end - start), nullptr, false);
-        if (line.is_object() && line.contains("config")) report = line;
-        start = end + 1;
-    }
+    const json report = TestSupport::ReportOf(run.out);
     ASSERT_TRUE(report.contains("config")) << run.out;
     EXPECT_EQ(report["config"]["CustomGameConfig"], json::parse(R"({"win_reward": 0, "shop_buy_cost": 500,
         "shop_ads_coins": 500, "enable_trampoline": true, "stabilaze_player_after_finish": true,

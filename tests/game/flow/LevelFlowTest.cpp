@@ -62,8 +62,8 @@ TEST_F(LevelFlow, AWinPaysOnTheResultPanelAndReturnsToTheMenuWithTheNextLevel) {
     EXPECT_EQ(states, (Strings{"CustomLoadingState", "CustomMenuState", "CustomLevelStartState",
                                "CustomSubLevelStartState", "CustomLevelCompleteState", "CustomMenuState"}));
     // The panel is built after the state's entry: its offer follows the level's event.
-    EXPECT_EQ(EventNames(), (Strings{"game_complete_load", "game_start_level", "game_complete_level", "offer_show_popup",
-                                     "offer_skip_popup"}));
+    EXPECT_EQ(analytics->EventNames(), (Strings{"game_complete_load", "game_start_level", "game_complete_level",
+                                                "offer_show_popup", "offer_skip_popup"}));
     const auto& complete = analytics->Events()[2].parameters;
     EXPECT_EQ(std::get<int32_t>(complete.at("attempts_count")), 1);
     EXPECT_EQ(std::get<int32_t>(complete.at("coins_earned")), 20);
@@ -102,7 +102,7 @@ TEST_F(LevelFlow, AFailRevivesInPlaceByTheVideoAndASecondGivesUpToTheMenu) {
                                "CustomSubLevelStartState", "CustomLevelFailState", "ReviveState",
                                "CustomSubLevelStartState", "CustomLevelFailState", "CustomMenuState"}));
     EXPECT_EQ(Placements(), (Strings{"rewarded:revive_level", "interstitial:after_fail_level", "interstitial:after_fail_level"}));
-    Strings sent = EventNames();
+    Strings sent = analytics->EventNames();
     EXPECT_EQ(sent, (Strings{"game_complete_load", "game_start_level", "game_fail_level", "offer_show_popup",
                              "offer_accept_popup", "game_fail_level", "offer_show_popup", "offer_skip_popup"}));
     EXPECT_EQ(user->Data().CurrentLevelIndex.Value(), 0);
@@ -250,7 +250,7 @@ TEST_F(LevelFlow, TheDefeatCountDownLapsesToTheMenu) {
     defeat->timerWidget->ReviveTimer();
     ASSERT_TRUE(In("menu"));
     EXPECT_NEAR(Engine::Time::time - shownAt, 1.0 + held, 0.6);  // the pause, then what remained, then the fold
-    EXPECT_EQ(EventNames().back(), "offer_skip_popup");
+    EXPECT_EQ(analytics->EventNames().back(), "offer_skip_popup");
 }
 
 // The framework's own states on their graph, without a result screen: a win
@@ -291,8 +291,8 @@ TEST_F(LevelFlow, TheFrameworkStatesWithoutAResultScreen) {
                                "LevelCompleteState", "MenuState", "LevelStartState", "SubLevelStartState",
                                "LevelFailState", "SubLevelStartState", "LevelFailState",
                                "MenuState"}));
-    EXPECT_EQ(EventNames(), (Strings{"game_complete_load", "game_start_level", "game_complete_level",
-                                     "game_start_level", "game_fail_level"}));
+    EXPECT_EQ(analytics->EventNames(), (Strings{"game_complete_load", "game_start_level", "game_complete_level",
+                                                "game_start_level", "game_fail_level"}));
     EXPECT_EQ(Placements(), Strings{}) << "the framework states ask for no advertisement";
 }
 

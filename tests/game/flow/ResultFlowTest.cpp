@@ -74,7 +74,9 @@ TEST_F(ResultFlow, EachWinPaysOnTheResultScreenAndTheReportTellsIt) {
             EXPECT_EQ(entry["points"].get<int32_t>(), points + wins[i].coins) << "the level's coins are the win's points";
         }
         points = entry["points"].get<int32_t>();
-        if (i > 0) EXPECT_EQ(entry["place_before"], results[i - 1]["place_after"]);
+        if (i > 0) {
+            EXPECT_EQ(entry["place_before"], results[i - 1]["place_after"]);
+        }
     }
     EXPECT_DOUBLE_EQ(user->CoinsCount(), 23.0 + 48.0 + 110.0 + 20.0);
     const auto placements = Placements();

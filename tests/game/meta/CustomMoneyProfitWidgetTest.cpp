@@ -126,11 +126,6 @@ struct MoneyWidgetTest : ::testing::Test {
         for (auto& grant : counter->grants)
             if (grant.endStep) grant.endStep();
     }
-    std::vector<std::string> EventNames() const {
-        std::vector<std::string> out;
-        for (const auto& e : analytics->Events()) out.push_back(e.name);
-        return out;
-    }
 };
 
 TEST_F(MoneyWidgetTest, ShowFillsTextsAndTheMultiplierFollowsTheFinaleJumps) {
@@ -194,7 +189,7 @@ TEST_F(MoneyWidgetTest, ClaimPaysTheRewardOnceFromTheAnchorAndHidesAfterTheFligh
     Land();
     Land();  // the end step runs once
     EXPECT_FALSE(widget->IsShowed.Value());
-    EXPECT_EQ(EventNames(), (std::vector<std::string>{"offer_show_popup", "offer_skip_popup"}));
+    EXPECT_EQ(analytics->EventNames(), (std::vector<std::string>{"offer_show_popup", "offer_skip_popup"}));
 }
 
 TEST_F(MoneyWidgetTest, AdvertisementOutcomes) {

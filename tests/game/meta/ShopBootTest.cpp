@@ -1,38 +1,18 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <string>
 
 #include "tests/support/RunBinary.h"
+#include "tests/support/StoredValue.h"
 #include "tests/support/TempDir.h"
-
-namespace {
-
-std::string StoredValue(const std::string& database, const std::string& key) {
-    sqlite3* db = nullptr;
-    std::string value;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &statement, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(statement) == SQLITE_ROW)
-                value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
-}
-
-}  // namespace
 
 TEST(ShopBoot, TheProgramStartsWithTheDefaultSkinOwnedAndEquippedAndKeepsAChoiceAcrossRuns) {
     TestSupport::TempDir data;
     auto run = TestSupport::RunRagflip({"--headless", "--data-dir", data.Path().string(), "--seconds", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
-    const std::string text = StoredValue(data / "settings.db", "Game.Shop.Data.ShopData");
+    const std::string text = TestSupport::StoredValue(data / "settings.db", "Game.Shop.Data.ShopData");
     ASSERT_FALSE(text.empty()) << run.err;
     auto shop = nlohmann::json::parse(text);
     EXPECT_EQ(shop["EquippedItems"], (nlohmann::json{{"Character", "classic"}}));
@@ -53,7 +33,7 @@ TEST(ShopBoot, TheProgramStartsWithTheDefaultSkinOwnedAndEquippedAndKeepsAChoice
 
     auto again = TestSupport::RunRagflip({"--headless", "--data-dir", data.Path().string(), "--seconds", "1"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    auto kept = nlohmann::json::parse(StoredValue(data / "settings.db", "Game.Shop.Data.ShopData"));
+    auto kept = nlohmann::json::parse(TestSupport::StoredValue(data / "settings.db", "Game.Shop.Data.ShopData"));
     EXPECT_EQ(kept["EquippedItems"]["Character"], "robot");
     EXPECT_EQ(kept["OpenedItems"], (nlohmann::json{"classic", "robot"}));
 }
