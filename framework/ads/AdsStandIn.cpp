@@ -32,12 +32,16 @@ void AdsStandIn::Inject(Engine::DI::Container& container) {
     if (!m_report) SetReport(container.TryResolve<Engine::RunReport>());
 }
 
+nlohmann::json AdsStandIn::ToJson(const Request& r) {
+    return {{"kind", r.kind}, {"placement", r.placement}, {"result", r.result}};
+}
+
 void AdsStandIn::SetReport(std::shared_ptr<Engine::RunReport> report) {
     m_report = std::move(report);
     if (!m_report) return;
     m_report->Set("ads_binding", "stand-in");
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& r : m_requests) list.push_back({{"kind", r.kind}, {"placement", r.placement}, {"result", r.result}});
+    for (const auto& r : m_requests) list.push_back(ToJson(r));
     m_report->Set("ads", std::move(list));
 }
 
@@ -61,8 +65,7 @@ const char* AdsStandIn::ToString(Outcome outcome) {
 void AdsStandIn::Record(Request request) {
     m_requests.push_back(std::move(request));
     if (!m_report) return;
-    const Request& r = m_requests.back();
-    m_report->Append("ads", nlohmann::json{{"kind", r.kind}, {"placement", r.placement}, {"result", r.result}});
+    m_report->Append("ads", ToJson(m_requests.back()));
 }
 
 void AdsStandIn::TryShowRewardedVideo(Callback onClosed, Callback onFinished, Callback onFinishedSuccess,

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/di/Lifecycle.h"
 #include "framework/ads/IAds.h"
 
@@ -89,6 +91,8 @@ private:
         Callback onClosed, onFinished, onFinishedSuccess;
     };
     void Record(Request request);
+    // A request as the run report lists it under "ads".
+    static nlohmann::json ToJson(const Request& request);
     void FinishWatched();
 
     Outcome m_outcome = Outcome::Watched;

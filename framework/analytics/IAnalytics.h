@@ -45,4 +45,13 @@ public:
     virtual void OnShareAnalyticsDataValueSet(AnalyticsStatus status) = 0;
 };
 
+// What an offer's pop-up sends as it shows, is taken or is passed over
+// (`eventName`: "offer_show_popup", "offer_accept_popup", "offer_skip_popup"),
+// with the pop-up's name under "popup_name". Nothing without analytics.
+inline void SendPopupEvent(IAnalytics* analytics, const char* eventName, const std::string& popupName) {
+    if (!analytics) return;
+    AnalyticsParameters parameters{{"popup_name", popupName}};
+    analytics->CustomEvent(eventName, &parameters);
+}
+
 }  // namespace Movra::Core::Analytics

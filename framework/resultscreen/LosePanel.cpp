@@ -42,9 +42,7 @@ void LosePanel::Initialize(UI::PanelDataPtr data) {
 }
 
 void LosePanel::Send(const char* eventName) {
-    if (!m_analytics) return;
-    Core::Analytics::AnalyticsParameters parameters{{"popup_name", std::string(kPopupName)}};
-    m_analytics->CustomEvent(eventName, &parameters);
+    Core::Analytics::SendPopupEvent(m_analytics.get(), eventName, kPopupName);
 }
 
 void LosePanel::SetTimerPaused(bool paused) {

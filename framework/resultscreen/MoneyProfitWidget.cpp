@@ -44,9 +44,7 @@ void MoneyProfitWidget::Disconnect() {
 }
 
 void MoneyProfitWidget::Send(const char* eventName) {
-    if (!m_analytics) return;
-    Core::Analytics::AnalyticsParameters parameters{{"popup_name", m_placementPopupName}};
-    m_analytics->CustomEvent(eventName, &parameters);
+    Core::Analytics::SendPopupEvent(m_analytics.get(), eventName, m_placementPopupName);
 }
 
 int64_t MoneyProfitWidget::Profit() const {

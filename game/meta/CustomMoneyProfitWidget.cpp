@@ -50,9 +50,7 @@ void CustomMoneyProfitWidget::OnDestroy() {
 }
 
 void CustomMoneyProfitWidget::Send(const char* eventName) {
-    if (!m_analytics) return;
-    Movra::Core::Analytics::AnalyticsParameters parameters{{"popup_name", placementPopupName}};
-    m_analytics->CustomEvent(eventName, &parameters);
+    Movra::Core::Analytics::SendPopupEvent(m_analytics.get(), eventName, placementPopupName);
 }
 
 void CustomMoneyProfitWidget::ShowWidget(Movra::UI::PanelDataPtr widgetData, bool immediate) {

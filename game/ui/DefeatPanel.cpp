@@ -90,9 +90,7 @@ void DefeatPanel::HidePanel(bool hideInstance) {
 }
 
 void DefeatPanel::Send(const char* eventName) {
-    if (!m_analytics) return;
-    Movra::Core::Analytics::AnalyticsParameters parameters{{"popup_name", placementPopupName}};
-    m_analytics->CustomEvent(eventName, &parameters, Movra::Core::Analytics::AnalyticsType::Default, true);
+    Movra::Core::Analytics::SendPopupEvent(m_analytics.get(), eventName, placementPopupName);
 }
 
 void DefeatPanel::PauseTimer() {
