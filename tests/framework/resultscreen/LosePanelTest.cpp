@@ -13,6 +13,7 @@
 #include "framework/resultscreen/LosePanel.h"
 #include "framework/resultscreen/TimerWidget.h"
 #include "tests/framework/ui/UiFixture.h"
+#include "tests/framework/ui/ButtonWidgetPart.h"
 
 namespace {
 
@@ -54,15 +55,8 @@ struct LosePanelTest : UiTest::UiFixture {
         UiTest::FakePanelAssets::Recipe recipe;
         recipe.build = [this](Engine::GameObject* root) {
             auto* p = root->AddComponent<P>();
-            auto button = [&](const char* name, Engine::UI::Button*& pressed) {
-                Engine::GameObject* object = Engine::UI::CreateUIObject(name, root);
-                pressed = object->AddComponent<Engine::UI::Button>();
-                auto* b = object->AddComponent<Movra::UI::ButtonWidget>();
-                b->targetButton = pressed;
-                return b;
-            };
-            p->m_reviveDefaultButton = button("Revive", revive);
-            p->m_noThanksButton = button("NoThanks", noThanks);
+            p->m_reviveDefaultButton = UiTest::AddButtonWidget(root, "Revive", revive);
+            p->m_noThanksButton = UiTest::AddButtonWidget(root, "NoThanks", noThanks);
             Engine::GameObject* timerObject = Engine::UI::CreateUIObject("Timer", root);
             timer = timerObject->AddComponent<RS::TimerWidget>();
             timerText = timerObject->AddComponent<Engine::UI::Text>();

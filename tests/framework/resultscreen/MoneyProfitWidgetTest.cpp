@@ -24,6 +24,7 @@
 #include "framework/resultscreen/MoneyProfitWidget.h"
 #include "framework/resultscreen/ResultScreenData.h"
 #include "framework/resultscreen/ResultScreenInstaller.h"
+#include "tests/framework/ui/ButtonWidgetPart.h"
 
 namespace {
 
@@ -75,15 +76,8 @@ struct AppRun {
         Engine::World::ConstructionScope scope(world);
         Engine::GameObject* root = Engine::UI::CreateUIObject("Money", nullptr);
         widget = root->AddComponent<RS::MoneyProfitWidget>();
-        auto button = [&](const char* name, Engine::UI::Button*& pressed) {
-            Engine::GameObject* object = Engine::UI::CreateUIObject(name, root);
-            pressed = object->AddComponent<Engine::UI::Button>();
-            auto* b = object->AddComponent<Movra::UI::ButtonWidget>();
-            b->targetButton = pressed;
-            return b;
-        };
-        widget->m_multiplierYesButton = button("Yes", yes);
-        widget->m_NoThanksButton = button("NoThanks", noThanks);
+        widget->m_multiplierYesButton = UiTest::AddButtonWidget(root, "Yes", yes);
+        widget->m_NoThanksButton = UiTest::AddButtonWidget(root, "NoThanks", noThanks);
         widget->m_moneyText = Engine::UI::CreateUIObject("Money", root)->AddComponent<Engine::UI::Text>();
         widget->Inject(container);
     }

@@ -9,6 +9,7 @@
 #include "framework/gamecore/SessionArgs.h"
 #include "framework/resultscreen/ResultPanel.h"
 #include "framework/resultscreen/ResultWidgets.h"
+#include "tests/framework/ui/ButtonWidgetPart.h"
 #include "tests/framework/ui/UiFixture.h"
 
 namespace {
@@ -204,11 +205,7 @@ TEST_F(ResultPanelTest, TheNextButtonHidesTheResultPanelOnce) {
         auto* panel = root->AddComponent<RS::ResultPanel>();
         Engine::GameObject* object = Engine::UI::CreateUIObject("Next", root);
         next = object->AddComponent<RS::ResultNextButtonWidget>();
-        Engine::GameObject* buttonObject = Engine::UI::CreateUIObject("Button", object);
-        pressed = buttonObject->AddComponent<Engine::UI::Button>();
-        auto* button = buttonObject->AddComponent<Movra::UI::ButtonWidget>();
-        button->targetButton = pressed;
-        next->m_nextButton = button;
+        next->m_nextButton = UiTest::AddButtonWidget(object, "Button", pressed);
         panel->m_resultWidgetQueues = {{{next}}};
         return panel;
     };

@@ -26,6 +26,7 @@
 #include "game/meta/CustomMoneyProfitWidget.h"
 #include "game/meta/CustomResultScreenDataFiller.h"
 #include "game/meta/IMoneyProfitSource.h"
+#include "tests/framework/ui/ButtonWidgetPart.h"
 
 namespace {
 
@@ -99,16 +100,9 @@ struct MoneyWidgetTest : ::testing::Test {
         Engine::World::ConstructionScope scope(world);
         Engine::GameObject* root = Engine::UI::CreateUIObject("Money", nullptr);
         widget = root->AddComponent<CustomMoneyProfitWidget>();
-        auto button = [&](const char* name, Engine::UI::Button*& pressed) {
-            Engine::GameObject* object = Engine::UI::CreateUIObject(name, root);
-            pressed = object->AddComponent<Engine::UI::Button>();
-            auto* b = object->AddComponent<Movra::UI::ButtonWidget>();
-            b->targetButton = pressed;
-            return b;
-        };
         auto text = [&](const char* name) { return Engine::UI::CreateUIObject(name, root)->AddComponent<Engine::UI::Text>(); };
-        widget->claimButton = button("Claim", claim);
-        widget->adsButton = button("Ads", adsPress);
+        widget->claimButton = UiTest::AddButtonWidget(root, "Claim", claim);
+        widget->adsButton = UiTest::AddButtonWidget(root, "Ads", adsPress);
         widget->claimText = claimText = text("ClaimText");
         widget->multiplierText = multiplierText = text("MultiplierText");
         widget->claimMultiplierText = claimMultiplierText = text("ClaimMultiplierText");

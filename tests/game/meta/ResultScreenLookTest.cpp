@@ -27,6 +27,7 @@
 #include "game/meta/Leaderboard/LeaderboardItem.h"
 #include "tests/engine/ui/UiFixture.h"
 #include "tests/support/AuthoredPanel.h"
+#include "tests/support/CanvasRects.h"
 #include "tests/support/ColourContrast.h"
 #include "tests/support/TempDir.h"
 
@@ -79,15 +80,9 @@ TEST(ResultScreenLook, EveryLabelReachesAContrastOfFourAndAHalfToOneOverAnyScene
     }
 }
 
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-bool Inside(const Rect& inner, const Rect& outer) {
-    const float e = 0.5f;
-    return inner.x >= outer.x - e && inner.y >= outer.y - e && inner.x + inner.width <= outer.x + outer.width + e &&
-           inner.y + inner.height <= outer.y + outer.height + e;
-}
-Rect RectOf(Engine::GameObject* object) { return object->GetComponent<Engine::UI::RectTransform>()->CanvasRect(); }
+using TestSupport::Inside;
+using TestSupport::Overlap;
+using TestSupport::RectOf;
 
 struct PanelTemplates : TestSupport::UiFixture {
     Engine::GameObject* Instantiate(const std::string& address, Engine::DI::Container* container = nullptr) {
