@@ -11,16 +11,6 @@ using Movra::UI::UIPanel;
 using UiTest::TestPanel;
 
 struct PanelReachTest : UiTest::UiFixture {
-    // A panel whose hide animation runs at a quarter speed, so a test can act mid-hide.
-    void AddSlowHidingPanel(const std::string& id) {
-        UiTest::FakePanelAssets::Recipe recipe;
-        recipe.build = [](Engine::GameObject* root) {
-            auto* panel = root->AddComponent<TestPanel>();
-            panel->m_animators.push_back(UiTest::AddAnimatedPart(root, 1.0f, /*hideSpeed=*/0.25f));
-            return panel;
-        };
-        assets->Add(id, recipe);
-    }
     void ShowAndWait(const std::string& id) {
         auto show = manager->ShowPanel(id);
         ASSERT_GT(FramesUntil([&] { return show->IsCompleted(); }), 0) << id;

@@ -21,16 +21,6 @@ struct UIManagerTest : UiTest::UiFixture {
         command->Completed.Add([result](Movra::Core::Commands::ICommand&, bool ok) { *result = ok ? 1 : 0; }).Release();
         return result;
     }
-    // A panel whose hide animation runs at a quarter speed, so a test can act mid-hide.
-    void AddSlowHidingPanel(const std::string& id) {
-        UiTest::FakePanelAssets::Recipe recipe;
-        recipe.build = [](Engine::GameObject* root) {
-            auto* panel = root->AddComponent<TestPanel>();
-            panel->m_animators.push_back(UiTest::AddAnimatedPart(root, 1.0f, /*hideSpeed=*/0.25f));
-            return panel;
-        };
-        assets->Add(id, recipe);
-    }
 };
 
 TEST_F(UIManagerTest, ShowTwiceInOneFrameReturnsTheSameCommandAndDropsTheSecondData) {

@@ -157,6 +157,17 @@ struct UiFixture : ::testing::Test, TestSupport::FrameSteps {
         assets->Add(id, std::move(recipe));
     }
 
+    // A panel whose hide animation runs at a quarter speed, so a test can act mid-hide.
+    void AddSlowHidingPanel(const std::string& id) {
+        FakePanelAssets::Recipe recipe;
+        recipe.build = [](Engine::GameObject* root) {
+            auto* panel = root->AddComponent<TestPanel>();
+            panel->m_animators.push_back(AddAnimatedPart(root, 1.0f, /*hideSpeed=*/0.25f));
+            return panel;
+        };
+        assets->Add(id, std::move(recipe));
+    }
+
     Movra::UI::UIPanel* Registered(const std::string& id) { return manager->TryGetPanel(id); }
 };
 
