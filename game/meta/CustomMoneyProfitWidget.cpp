@@ -91,7 +91,6 @@ void CustomMoneyProfitWidget::OnClaim() {
     // During a rewarded request the video may still pay: a plain claim now would pay twice.
     if (received || m_adInProgress || !IsShowed.Value()) return;
     Send("offer_skip_popup");
-    received = true;
     m_paidBy = "plain";
     Pay(m_reward, coinsPanelAnchor.Get());
 }
@@ -117,7 +116,6 @@ void CustomMoneyProfitWidget::OnAdsClaim() {
             auto* widget = self.Get();
             if (!widget || widget->m_show != show || !widget->IsShowed.Value() || widget->received) return;
             widget->m_adInProgress = false;
-            widget->received = true;
             widget->m_paidBy = "ad";
             widget->Pay(SaturatingMultiply(widget->m_reward, multiplier), widget->adsButton.Get()
                                                                               ? widget->adsButton->GetGameObject()

@@ -70,7 +70,7 @@ void ResultScreenReport::Collect() {
             // The board shows after the money widget has paid: the screen's figures are final.
             if (dynamic_cast<Board::LeaderBoardWidget*>(m_widgets[i].Get())) Write();
         }
-        if (i < m_wasShown.size()) m_wasShown[i] = shown;
+        m_wasShown[i] = shown;
     }
 }
 
